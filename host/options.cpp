@@ -1,0 +1,195 @@
+#include "host/options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace host {
+
+namespace {
+
+template <class T>
+std::optional<T> parseNumber(const std::string& text, T low, T high) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<FrameFile> parseFrameFile(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
+    const auto frame = parseNumber<uint64_t>(text.substr(0, colon), 0, UINT64_MAX);
+    if (!frame) return std::nullopt;
+    return FrameFile{*frame, text.substr(colon + 1)};
+}
+
+}  // namespace
+
+std::optional<uint32_t> parseTimeOfDay(const std::string& text) {
+    // HH:MM:SS.hh, two digits each.
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return std::nullopt;
+    const auto field = [&](size_t at, uint32_t limit) { return parseNumber<uint32_t>(text.substr(at, 2), 0, limit); };
+    const auto h = field(0, 23), m = field(3, 59), s = field(6, 59), c = field(9, 99);
+    if (!h || !m || !s || !c) return std::nullopt;
+    return ((*h * 60 + *m) * 60 + *s) * 100 + *c;
+}
+
+ParseResult parseOptions(const std::vector<std::string>& arguments) {
+    ParseResult result;
+    Options& o = result.options;
+    std::string error;
+
+    using Handler = std::function<bool(const std::string&)>;
+    const std::map<std::string, Handler> withValue = {
+        {"--adapter",
+         [&](const std::string& v) {
+             if (v == "cga") o.adapter = pc::AdapterKind::Cga;
+             else if (v == "ega") o.adapter = pc::AdapterKind::Ega;
+             else if (v == "vga") o.adapter = pc::AdapterKind::Vga;
+             else return false;
+             return true;
+         }},
+        {"--ega-switch",
+         [&](const std::string& v) {
+             const auto n = parseNumber<int>(v, 0, 11);
+             if (n) o.egaSwitch = *n;
+             return n.has_value();
+         }},
+        {"--time",
+         [&](const std::string& v) {
+             o.startHundredths = parseTimeOfDay(v);
+             return o.startHundredths.has_value();
+         }},
+        {"--conventional-kb",
+         [&](const std::string& v) {
+             const auto n = parseNumber<uint32_t>(v, 160, 640);
+             if (n) o.conventionalKb = *n;
+             return n.has_value();
+         }},
+        {"--near-heap-bytes",
+         [&](const std::string& v) {
+             const auto n = parseNumber<uint32_t>(v, 1, 40960);
+             if (n) o.nearHeapBytes = *n;
+             return n.has_value();
+         }},
+        {"--frames",
+         [&](const std::string& v) {
+             o.frames = parseNumber<uint64_t>(v, 1, UINT64_MAX);
+             return o.frames.has_value();
+         }},
+        {"--dump-vram",
+         [&](const std::string& v) {
+             const auto f = parseFrameFile(v);
+             if (f) o.vramDumps.push_back(*f);
+             return f.has_value();
+         }},
+        {"--screenshot",
+         [&](const std::string& v) {
+             const auto f = parseFrameFile(v);
+             if (f) o.screenshots.push_back(*f);
+             return f.has_value();
+         }},
+        {"--wav", [&](const std::string& v) { o.wavPath = v; return !v.empty(); }},
+        {"--trace", [&](const std::string& v) { o.tracePath = v; return !v.empty(); }},
+        {"--summary", [&](const std::string& v) { o.summaryPath = v; return !v.empty(); }},
+        {"--dir", [&](const std::string& v) { o.folder = v; return !v.empty(); }},
+        {"--record", [&](const std::string& v) { o.recordPath = v; return !v.empty(); }},
+        {"--scale",
+         [&](const std::string& v) {
+             if (v == "integer") o.smoothScaling = false;
+             else if (v == "smooth") o.smoothScaling = true;
+             else return false;
+             return true;
+         }},
+        {"--start-frame",
+         [&](const std::string& v) {
+             const auto n = parseNumber<uint64_t>(v, 1, UINT64_MAX);
+             if (n) o.startFrame = *n;
+             return n.has_value();
+         }},
+    };
+    const std::map<std::string, std::function<void()>> flags = {
+        {"--headless", [&] { o.frontEnd = FrontEndKind::Headless; }},
+        {"--terminal", [&] { o.frontEnd = FrontEndKind::Terminal; }},
+        {"--window", [&] { o.frontEnd = FrontEndKind::Window; }},
+        {"--fullscreen", [&] { o.fullscreen = true; }},
+        {"--mute", [&] { o.mute = true; }},
+        {"--stats", [&] { o.stats = true; }},
+        {"--help", [&] { o.help = true; }},
+        {"-h", [&] { o.help = true; }},
+        {"--version", [&] { o.version = true; }},
+    };
+
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i], value;
+        bool inlineValue = false;
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        if (auto f = flags.find(name); f != flags.end() && !inlineValue) {
+            f->second();
+            continue;
+        }
+        auto h = withValue.find(name);
+        if (h == withValue.end()) {
+            result.error = "unknown option '" + arguments[i] + "' (see --help)";
+            return result;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= arguments.size()) {
+                result.error = "option " + name + " needs a value (see --help)";
+                return result;
+            }
+            value = arguments[++i];
+        }
+        if (!h->second(value)) {
+            result.error = "bad value '" + value + "' for " + name + " (see --help)";
+            return result;
+        }
+    }
+    if (o.frontEnd == FrontEndKind::Headless && o.startFrame) {
+        result.error = "--start-frame needs a window or a terminal to continue in";
+        return result;
+    }
+    return result;
+}
+
+std::string usageText() {
+    return "Usage: meridovante [options]\n"
+           "Runs the demo on an emulated PC.\n"
+           "\n"
+           "The PC:\n"
+           "  --adapter cga|ega|vga   display adapter (default vga)\n"
+           "  --ega-switch N          EGA switch setting 0-11 (default 9: 350-line colour display)\n"
+           "  --time HH:MM:SS.hh      time of day at power-on (default: the host's local time)\n"
+           "  --conventional-kb N     conventional memory, 160-640 KiB (default 640)\n"
+           "  --near-heap-bytes N     limit the program's near heap to N bytes\n"
+           "  --dir PATH              run in PATH, the folder that holds data/\n"
+           "\n"
+           "Watching:\n"
+           "  --window                an SDL2 window (default where a display exists)\n"
+           "  --terminal              truecolour half blocks in the terminal\n"
+           "  --headless              no display, as fast as possible\n"
+           "  --fullscreen            start the window in full screen (F11 or Alt+Enter toggles)\n"
+           "  --scale integer|smooth  how the picture is scaled (default integer)\n"
+           "  --mute                  no sound\n"
+           "  --start-frame N         run frames 1..N-1 headless, then continue in the front-end\n"
+           "  --stats                 print frame, audio and CPU statistics at the end\n"
+           "\n"
+           "Recording (headless pacing):\n"
+           "  --frames N              press Escape after frame N-1, so the run ends after frame N\n"
+           "  --dump-vram N:FILE      the 16 KiB at B800:0000 when frame N is presented\n"
+           "  --screenshot N:FILE     the picture of frame N as PNG\n"
+           "  --wav FILE              the sound of the whole run\n"
+           "  --record FILE           lossless video with sound of the whole run (needs ffmpeg)\n"
+           "  --summary FILE          one line per frame: time, timer ticks, video memory hash\n"
+           "  --trace FILE            every port access, interrupt and vector change\n"
+           "\n"
+           "  --help, --version\n";
+}
+
+}  // namespace host

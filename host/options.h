@@ -1,0 +1,60 @@
+// Command-line options of the `meridovante` binary: options of the PC and of
+// the front-ends (the demo program itself takes none).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/video.h"
+
+namespace host {
+
+enum class FrontEndKind { Automatic, Window, Terminal, Headless };
+
+struct FrameFile {
+    uint64_t frame;
+    std::string path;
+};
+
+struct Options {
+    pc::AdapterKind adapter = pc::AdapterKind::Vga;
+    int egaSwitch = 9;
+    std::optional<uint32_t> startHundredths;  // default: the host's local time
+    uint32_t conventionalKb = 640;
+    uint32_t nearHeapBytes = 0;  // 0: all the data segment allows
+    std::optional<uint64_t> frames;
+    std::vector<FrameFile> vramDumps;
+    std::vector<FrameFile> screenshots;
+    std::string wavPath;
+    std::string tracePath;
+    std::string summaryPath;
+    std::string folder;  // where the program runs (the folder holding data/)
+    FrontEndKind frontEnd = FrontEndKind::Automatic;
+
+    // Front-end settings.
+    bool fullscreen = false;
+    bool smoothScaling = false;
+    bool mute = false;
+    bool stats = false;
+    std::string recordPath;
+    uint64_t startFrame = 0;
+
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult parseOptions(const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+// "HH:MM:SS.hh" as hundredths of a second since midnight.
+std::optional<uint32_t> parseTimeOfDay(const std::string& text);
+
+}  // namespace host

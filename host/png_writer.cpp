@@ -1,0 +1,61 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace capture {
+
+bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
+              std::string& error) {
+    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height)) {
+        error = "no picture to write";
+        return false;
+    }
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        error = std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(size_t(width) * 3);
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok) {
+        png_init_io(png, out);
+        // Fixed settings so the same picture always makes the same bytes.
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 9);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+                row[size_t(x) * 3 + 0] = uint8_t(p >> 16);
+                row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
+                row[size_t(x) * 3 + 2] = uint8_t(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) error = "write failed";
+    return ok;
+}
+
+std::string freshName(const std::string& folder, const std::string& stem, const std::string& extension) {
+    for (int n = 0;; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%04d%s", stem.c_str(), n, extension.c_str());
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        if (!std::filesystem::exists(path)) return path.string();
+    }
+}
+
+}  // namespace capture

@@ -1,0 +1,28 @@
+// One run of the demo: builds the machine from the options, attaches the
+// captures and the front-end, runs the program and reports how it ended.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "host/options.h"
+
+namespace host {
+
+// Exit statuses of the binary besides the program's own.
+inline constexpr int kExitBadOptions = 2;
+inline constexpr int kExitMachineFault = 3;
+
+// The folder the program runs in: --dir, else the current directory when it
+// holds data/, else the installed data folder, else the source tree's.
+std::filesystem::path chooseFolder(const Options& options);
+
+// Runs the demo program. Text the program prints goes to `out` once its
+// display is gone; diagnostics go to `err`.
+int runDemo(const Options& options, std::FILE* out, std::FILE* err);
+
+// The same with any program in place of the demo (tests use a stand-in).
+int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err);
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// What a device on the I/O bus offers the machine.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+class PortDevice {
+public:
+    virtual ~PortDevice() = default;
+    // The ports it decodes (10-bit ISA addresses).
+    virtual std::span<const uint16_t> ports() const = 0;
+    virtual uint8_t read(uint16_t port) = 0;
+    virtual void write(uint16_t port, uint8_t value) = 0;
+    // For a status port that a program polls: the earliest time at which a
+    // read could return something else. The machine skips a polling loop
+    // straight to it (or to the next event, if that is sooner).
+    virtual Time stableUntil(uint16_t /*port*/, Time now) const { return now; }
+};
+
+}  // namespace pc

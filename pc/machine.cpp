@@ -1,0 +1,178 @@
+#include "pc/machine.h"
+
+#include <cstdio>
+
+#include "pc/bios.h"
+#include "pc/crt.h"
+#include "pc/dos.h"
+#include "pc/fault.h"
+#include "pc/nearheap.h"
+
+namespace pc {
+
+namespace {
+Machine* g_current = nullptr;
+
+// A program that polls a port whose value never changes for this long is
+// stuck for good; the run ends with a machine fault instead of hanging.
+constexpr Time kPollingLimit = 60 * kOscillatorHz;
+}  // namespace
+
+Machine& current() {
+    if (!g_current) throw MachineFault("no machine is running a program");
+    return *g_current;
+}
+
+bool hasCurrent() { return g_current != nullptr; }
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config),
+      cpu_(*this),
+      pit_(*this),
+      keyboard_(*this, config.keyboardByteTime),
+      adlib_(*this),
+      video_(makeVideoAdapter(*this, config.adapter, config.egaSwitch)),
+      bios_(std::make_unique<Bios>(*this)),
+      dos_(std::make_unique<Dos>(*this)),
+      crt_(std::make_unique<Crt>(*this)),
+      nearHeap_(std::make_unique<NearHeap>(config.nearHeapBytes)) {
+    attach(pic_);
+    attach(pit_);
+    attach(keyboard_);
+    attach(adlib_);
+    attach(*video_);
+    bios_->powerOn();
+    dos_->boot();
+    pit_.reset();
+    video_->powerOn();
+}
+
+Machine::~Machine() = default;
+
+void Machine::attach(PortDevice& device) {
+    for (uint16_t port : device.ports()) ports_[port & 0x3FF] = &device;
+}
+
+void Machine::skipPolling(uint16_t port, PortDevice* device) {
+    const Time now = scheduler_.now();
+    const Time stable = device ? device->stableUntil(port & 0x3FF, now) : kNever;
+    const Time target = std::min(stable, scheduler_.nextEventTime());
+    if (target == kNever) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the program polls port %03Xh, which can never change", port);
+        throw MachineFault(text);
+    }
+    if (target > now) advanceTo(target);
+}
+
+uint8_t Machine::in(uint16_t port) {
+    PortDevice* device = ports_[port & 0x3FF];
+    LastAccess& last = last_[cpu_.depth() ? 1 : 0];
+    const bool polling = last.read && last.port == port;
+    if (polling) skipPolling(port, device);
+    const uint8_t value = device ? device->read(port & 0x3FF) : 0xFF;
+    if (trace_.active())
+        trace_.each([&](TraceObserver& o) { o.portRead(scheduler_.now(), cpu_.depth(), port, value, device != nullptr); });
+
+    if (polling && value == last.value) {
+        if (scheduler_.now() - last.pollingSince > kPollingLimit) {
+            char text[96];
+            std::snprintf(text, sizeof text, "the program has polled port %03Xh for a minute and it stayed %02Xh",
+                          port, value);
+            throw MachineFault(text);
+        }
+    } else {
+        last.pollingSince = scheduler_.now();
+    }
+    if (cpu_.depth() == 0 && port == 0x3DA) noteMainFlowRead(port, value);
+    last.port = port;
+    last.read = true;
+    last.value = value;
+
+    scheduler_.advanceTo(scheduler_.now() + config_.busCycle);
+    settle();
+    return value;
+}
+
+void Machine::noteMainFlowRead(uint16_t, uint8_t value) {
+    const LastAccess& last = last_[0];
+    const bool retrace = value & 0x08;
+    if (retrace && last.read && last.port == 0x3DA && !(last.value & 0x08)) {
+        const uint64_t frame = framesObserved_++;
+        if (trace_.active()) trace_.each([&](TraceObserver& o) { o.frameObserved(scheduler_.now(), frame); });
+        if (hooks_.frameObserved) hooks_.frameObserved(frame);
+    }
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+    PortDevice* device = ports_[port & 0x3FF];
+    if (device) device->write(port & 0x3FF, value);
+    if (trace_.active())
+        trace_.each([&](TraceObserver& o) { o.portWrite(scheduler_.now(), cpu_.depth(), port, value, device != nullptr); });
+    last_[cpu_.depth() ? 1 : 0] = LastAccess{port, false, value, 0};
+    scheduler_.advanceTo(scheduler_.now() + config_.busCycle);
+    settle();
+}
+
+void Machine::setInterruptFlag(bool enabled) {
+    cpu_.setInterruptFlag(enabled);
+    if (enabled) takeInterrupts();
+}
+
+void Machine::fire(EventId id, Time at) {
+    switch (id) {
+        case EventId::PitChannel0: pit_.onChannel0Edge(at); break;
+        case EventId::Retrace:
+            video_->onRetrace(at);
+            if (hooks_.retrace) hooks_.retrace();
+            break;
+        case EventId::KeyboardByte: keyboard_.onByteTime(at); break;
+        case EventId::AdlibTimer1: adlib_.onTimer(1, at); break;
+        case EventId::AdlibTimer2: adlib_.onTimer(2, at); break;
+        case EventId::Count: break;
+    }
+}
+
+void Machine::takeInterrupts() {
+    while (cpu_.interruptsEnabled()) {
+        const int line = pic_.deliverableLine();
+        if (line < 0) return;
+        pic_.acknowledge(line);
+        ++irqsTaken_[size_t(line)];
+        const uint8_t vector = uint8_t(Pic::kVectorBase + line);
+        if (trace_.active()) trace_.each([&](TraceObserver& o) { o.irqDelivered(scheduler_.now(), line, vector); });
+        cpu_.hardwareInterrupt(vector);
+    }
+}
+
+void Machine::advanceTo(Time t) {
+    for (;;) {
+        const EventId id = scheduler_.takeDue(std::max(t, scheduler_.now()));
+        if (id == EventId::Count) break;
+        fire(id, scheduler_.now());
+        takeInterrupts();
+    }
+    scheduler_.advanceTo(t);
+    takeInterrupts();
+}
+
+void Machine::settle() { advanceTo(scheduler_.now()); }
+
+int Machine::run(const std::function<int()>& program) {
+    Machine* const previous = g_current;
+    g_current = this;
+    struct Restore {
+        Machine* previous;
+        ~Restore() { g_current = previous; }
+    } restore{previous};
+    int status = 0;
+    try {
+        status = program();
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    crt_->closeAll();
+    return status;
+}
+
+}  // namespace pc

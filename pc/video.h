@@ -1,0 +1,50 @@
+// The display adapter as the machine and the host see it.
+//
+// One implementation per kind (video_cga, video_ega, video_vga) owns the
+// adapter's registers, its BIOS video services (INT 10h), its display timing
+// (which books the start of every vertical retrace on the clock) and the
+// rendering of a frame from video memory and the registers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "pc/api.h"
+#include "pc/device.h"
+
+namespace pc {
+
+class Machine;
+
+enum class AdapterKind { Cga, Ega, Vga };
+std::string_view adapterName(AdapterKind kind);
+
+// An RGB picture of what the monitor shows, one 0x00RRGGBB word per dot.
+struct RgbFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+class VideoAdapter : public PortDevice {
+public:
+    virtual AdapterKind kind() const = 0;
+    // The state the BIOS's power-on self test leaves: mode 03h set, timing running.
+    virtual void powerOn() = 0;
+    // INT 10h, dispatched on AH/AL like the adapter's BIOS.
+    virtual void int10(Regs& regs) = 0;
+    // The booked retrace start has come: take the frame, book the next one.
+    virtual void onRetrace(Time at) = 0;
+    // The frame taken at the latest retrace start, as the monitor shows it.
+    virtual void render(RgbFrame& out) const = 0;
+    // The rate of the current display timing.
+    virtual double refreshHz() const = 0;
+    // Retrace starts so far (whether or not a program saw them).
+    virtual uint64_t retraces() const = 0;
+};
+
+std::unique_ptr<VideoAdapter> makeVideoAdapter(Machine& machine, AdapterKind kind, int egaSwitch);
+
+}  // namespace pc

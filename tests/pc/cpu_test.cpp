@@ -1,0 +1,87 @@
+// Far routines, interrupt entry and the interrupt flag.
+#include <gtest/gtest.h>
+
+#include "pc/fault.h"
+#include "tests/support/machine_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+int g_calls = 0;
+bool g_ifInside = true;
+int g_depthInside = -1;
+
+void routine() {
+    ++g_calls;
+    g_ifInside = pc::current().cpu().interruptsEnabled();
+    g_depthInside = pc::current().cpu().depth();
+}
+
+TEST(Cpu, FarRoutinesKeepTheirAddress) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [&] {
+        const pc::FarPtr a = pc::farAddressOf(routine, "routine");
+        EXPECT_EQ(pc::farAddressOf(routine, "routine"), a);
+        pc::callFar(a);
+        EXPECT_EQ(g_calls, 1);
+        EXPECT_EQ(g_depthInside, 0) << "a far call stays at the caller's level";
+    });
+}
+
+TEST(Cpu, AnIrqEntersWithInterruptsOffAndIretRestoresThem) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [&] {
+        const pc::FarPtr a = pc::farAddressOf(routine, "routine");
+        pc::Regs r;
+        r.ax = 0x2560;
+        r.ds = a.segment;
+        r.dx = a.offset;
+        pc::int86(0x21, r);
+        r = pc::Regs{};
+        pc::int86(0x60, r);
+        EXPECT_EQ(g_calls, 1);
+        EXPECT_FALSE(g_ifInside);
+        EXPECT_EQ(g_depthInside, 1);
+        EXPECT_TRUE(m.cpu().interruptsEnabled());
+    });
+}
+
+TEST(Cpu, JumpsAndInterruptsToNowhereAreMachineFaults) {
+    pc::Machine m(pc::MachineConfig{});
+    try {
+        runProgram(m, [] { pc::callFar(pc::FarPtr{0x1234, 0x5678}); });
+        FAIL();
+    } catch (const pc::MachineFault& e) {
+        EXPECT_STREQ(e.what(), "far call to 1234:5678, where no routine lives");
+    }
+    try {
+        runProgram(m, [] {
+            pc::Regs r;
+            r.ax = 0x2508;
+            r.ds = 0x4321;
+            r.dx = 0x0000;
+            pc::int86(0x21, r);
+            pc::current().advanceTo(pc::current().scheduler().now() + seconds(0.1));
+        });
+        FAIL();
+    } catch (const pc::MachineFault& e) {
+        EXPECT_STREQ(e.what(), "interrupt 08h: its vector 4321:0000 points where no routine lives");
+    }
+}
+
+TEST(Cpu, ExitEndsTheProgramWithItsStatus) {
+    pc::Machine m(pc::MachineConfig{});
+    EXPECT_EQ(m.run([] {
+        pc::exit(3);
+        return 0;
+    }),
+              3);
+}
+
+TEST(Cpu, UnownedPortsReadFFh) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [] { EXPECT_EQ(pc::inp(0x2F8), 0xFF); });
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// 8253 channel 0 and the BIOS tick, measured on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "pc/bios.h"
+#include "tests/support/machine_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+uint32_t g_ticks = 0;
+uint16_t g_accumulator = 0;
+pc::FarPtr g_bios;
+
+void countAndAcknowledge() {
+    ++g_ticks;
+    pc::outp(0x20, 0x20);
+}
+
+void countWithoutAcknowledge() { ++g_ticks; }
+
+// Counts, then hands the tick to the BIOS at the BIOS's own rate.
+void countAndChain() {
+    ++g_ticks;
+    const uint32_t sum = uint32_t(g_accumulator) + 23863;
+    g_accumulator = uint16_t(sum);
+    if (sum > 0xFFFF) {
+        pc::jumpFar(g_bios);
+        return;
+    }
+    pc::outp(0x20, 0x20);
+}
+
+void hookTimer(pc::Routine routine) {
+    pc::Regs r;
+    r.ax = 0x3508;
+    pc::int86(0x21, r);
+    g_bios = pc::FarPtr{r.es, r.bx};
+    const pc::FarPtr handler = pc::farAddressOf(routine, "test handler");
+    r.ax = 0x2508;
+    r.ds = handler.segment;
+    r.dx = handler.offset;
+    pc::int86(0x21, r);
+}
+
+void programRate(uint8_t control, uint16_t count) {
+    pc::outp(0x43, control);
+    pc::outp(0x40, uint8_t(count));
+    pc::outp(0x40, uint8_t(count >> 8));
+}
+
+TEST(Pit, Count23863InMode2Gives50HzOverAVirtualMinute) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [&] {
+        hookTimer(countAndAcknowledge);
+        programRate(0x34, 23863);
+        g_ticks = 0;
+        const pc::Time start = m.scheduler().now();
+        m.advanceTo(start + seconds(60));
+    });
+    // 60 s x 1,193,181.8 Hz / 23863 = 3000.08 edges.
+    EXPECT_EQ(g_ticks, 3000u);
+}
+
+TEST(Pit, BiosRateIs18Point2Hz) {
+    pc::Machine m(pc::MachineConfig{});
+    const uint32_t before = m.bios().tickCount();
+    runProgram(m, [&] { m.advanceTo(seconds(60)); });
+    // 60 s x 1,193,181.8 / 65536 = 1092.4 ticks.
+    EXPECT_EQ(m.bios().tickCount() - before, 1092u);
+}
+
+TEST(Pit, ChainingAtTheAccumulatorsCarryKeepsTheBiosClock) {
+    pc::Machine m(pc::MachineConfig{});
+    uint32_t biosBefore = 0;
+    runProgram(m, [&] {
+        hookTimer(countAndChain);
+        programRate(0x34, 23863);
+        biosBefore = m.bios().tickCount();
+        m.advanceTo(m.scheduler().now() + seconds(60));
+    });
+    EXPECT_EQ(g_ticks, 3000u);
+    // The BIOS sees 23863 of every 65536 ticks: 3000 x 23863 / 65536 = 1092.4.
+    EXPECT_EQ(m.bios().tickCount() - biosBefore, 1092u);
+}
+
+TEST(Pit, NoTickArrivesWhileTheLastIsUnacknowledged) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [&] {
+        hookTimer(countWithoutAcknowledge);
+        programRate(0x34, 23863);
+        m.advanceTo(m.scheduler().now() + seconds(1));
+    });
+    EXPECT_EQ(g_ticks, 1u);
+    EXPECT_EQ(m.pic().isr() & 1, 1);
+    EXPECT_EQ(m.pic().irr() & 1, 1) << "the next edge waits as a request";
+}
+
+TEST(Pit, AControlWordStopsTheCounterUntilItsCount) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [&] {
+        hookTimer(countAndAcknowledge);
+        pc::outp(0x43, 0x34);
+        m.advanceTo(m.scheduler().now() + seconds(1));
+        EXPECT_EQ(g_ticks, 0u);
+        pc::outp(0x40, 0x37);
+        m.advanceTo(m.scheduler().now() + seconds(1));
+        EXPECT_EQ(g_ticks, 0u) << "half a count does not start it";
+        pc::outp(0x40, 0x5D);
+        m.advanceTo(m.scheduler().now() + seconds(1));
+        EXPECT_EQ(g_ticks, 50u);
+    });
+}
+
+TEST(Pit, ANewCountWithoutControlWordWaitsForTheEndOfThePeriod) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [&] {
+        hookTimer(countAndAcknowledge);
+        programRate(0x34, 0);  // 65536: 54.9 ms
+        const pc::Time start = m.scheduler().now();
+        m.advanceTo(start + seconds(0.010));
+        pc::outp(0x40, 0x37);
+        pc::outp(0x40, 0x5D);  // 20 ms, from the next period on
+        m.advanceTo(start + seconds(0.050));
+        EXPECT_EQ(g_ticks, 0u);
+        m.advanceTo(start + seconds(0.056));
+        EXPECT_EQ(g_ticks, 1u);
+        m.advanceTo(start + seconds(0.056 + 0.020));
+        EXPECT_EQ(g_ticks, 2u);
+    });
+}
+
+TEST(Pit, LatchedCountReadsBackLowThenHigh) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [&] {
+        pc::cli();
+        programRate(0x34, 1000);
+        const pc::Time start = m.scheduler().now();
+        m.advanceTo(start + 300 * pc::Pit::kInputDivider);
+        pc::outp(0x43, 0x00);
+        const uint8_t lo = pc::inp(0x40);
+        const uint8_t hi = pc::inp(0x40);
+        const int count = lo | (hi << 8);
+        EXPECT_GE(count, 690);
+        EXPECT_LE(count, 702);
+    });
+}
+
+}  // namespace

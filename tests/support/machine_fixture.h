@@ -1,0 +1,48 @@
+// Helpers for tests that drive a fresh machine through the program's API.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "pc/api.h"
+#include "pc/machine.h"
+
+namespace testing_support {
+
+// Runs `body` as the machine's program and returns its exit status.
+inline int runProgram(pc::Machine& machine, const std::function<void()>& body) {
+    return machine.run([&] {
+        body();
+        return 0;
+    });
+}
+
+// Records every port write (and optionally reads) for later inspection.
+struct PortLog : pc::TraceObserver {
+    struct Access {
+        pc::Time time;
+        int depth;
+        uint16_t port;
+        uint8_t value;
+        bool write;
+    };
+    bool reads = false;
+    std::vector<Access> accesses;
+
+    void portRead(pc::Time t, int depth, uint16_t port, uint8_t value, bool) override {
+        if (reads) accesses.push_back({t, depth, port, value, false});
+    }
+    void portWrite(pc::Time t, int depth, uint16_t port, uint8_t value, bool) override {
+        accesses.push_back({t, depth, port, value, true});
+    }
+    std::vector<Access> writesTo(uint16_t port) const {
+        std::vector<Access> out;
+        for (const Access& a : accesses)
+            if (a.write && a.port == port) out.push_back(a);
+        return out;
+    }
+};
+
+inline pc::Time seconds(double s) { return pc::Time(s * double(pc::kOscillatorHz)); }
+
+}  // namespace testing_support
