@@ -1,0 +1,16 @@
+// The makers of the data files. Each writes its files into `dataDir` and
+// returns false (after a message on standard error) when it cannot.
+#pragma once
+
+#include <filesystem>
+
+namespace mkdata {
+
+// Pictures, font, tables: every file of data/ except the tune.
+bool makeArt(const std::filesystem::path& dataDir);
+// The tune, from its score.
+bool makeTune(const std::filesystem::path& dataDir);
+// A contact sheet of every picture of `dataDir` as the demo shows it.
+bool writePreview(const std::filesystem::path& dataDir, const std::filesystem::path& png);
+
+}  // namespace mkdata
