@@ -94,6 +94,8 @@ void demo_setEffect(uint8_t index) {
 
 void demo_startDrawLogo() { draw_logo = true; }
 
+EffectUpdate demo_currentEffect() { return current_effect; }
+
 void demo_update(uint16_t elapsedTicks) {
     if (draw_logo && (mask_ofs != 0 || last_logo > 0)) {
         demo_updateLogo();

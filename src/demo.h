@@ -18,5 +18,7 @@ void demo_update(uint16_t elapsedTicks);
 void demo_deinit();
 void demo_setEffect(uint8_t index);
 void demo_startDrawLogo();
+// The running effect's update (null before demo_init); for tests.
+EffectUpdate demo_currentEffect();
 
 }  // namespace meridovante
