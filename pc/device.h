@@ -15,9 +15,10 @@ public:
     virtual std::span<const uint16_t> ports() const = 0;
     virtual uint8_t read(uint16_t port) = 0;
     virtual void write(uint16_t port, uint8_t value) = 0;
-    // For a status port that a program polls: the earliest time at which a
-    // read could return something else. The machine skips a polling loop
-    // straight to it (or to the next event, if that is sooner).
+    // For a status port that a program polls: the earliest time after `now`
+    // at which a read could return something other than a read at `now`
+    // returned. A read that repeats the one before it with the same result
+    // lasts until then (or until the next event), so polling loops are cheap.
     virtual Time stableUntil(uint16_t /*port*/, Time now) const { return now; }
 };
 

@@ -58,25 +58,29 @@ bool Dos::coalesce() {
     return false;
 }
 
-uint16_t Dos::largestFreeBlock() const {
-    uint16_t largest = 0;
+template <class Visit>
+void Dos::forEachBlock(Visit&& visit) const {
     Block b;
     for (uint32_t mcb = layout::kProgramMcbSegment; mcb <= 0xFFFF && readBlock(uint16_t(mcb), b);
          mcb += uint32_t(b.size) + 1) {
-        if (b.owner == 0 && b.size > largest) largest = b.size;
+        visit(b);
         if (b.last) break;
     }
+}
+
+uint16_t Dos::largestFreeBlock() const {
+    uint16_t largest = 0;
+    forEachBlock([&](const Block& b) {
+        if (b.owner == 0 && b.size > largest) largest = b.size;
+    });
     return largest;
 }
 
 uint16_t Dos::freeParagraphs() const {
     uint32_t total = 0;
-    Block b;
-    for (uint32_t mcb = layout::kProgramMcbSegment; mcb <= 0xFFFF && readBlock(uint16_t(mcb), b);
-         mcb += uint32_t(b.size) + 1) {
+    forEachBlock([&](const Block& b) {
         if (b.owner == 0) total += b.size;
-        if (b.last) break;
-    }
+    });
     return uint16_t(total);
 }
 

@@ -50,6 +50,9 @@ private:
         uint16_t size;  // paragraphs
     };
     bool readBlock(uint16_t mcb, Block& out) const;
+    // Calls visit(block) along the chain, as far as it is intact.
+    template <class Visit>
+    void forEachBlock(Visit&& visit) const;
     void writeBlock(const Block& b);
     // Walks the chain, merging free neighbours. False when it is broken.
     bool coalesce();

@@ -53,44 +53,42 @@ void Machine::attach(PortDevice& device) {
     for (uint16_t port : device.ports()) ports_[port & 0x3FF] = &device;
 }
 
-void Machine::skipPolling(uint16_t port, PortDevice* device) {
-    const Time now = scheduler_.now();
-    const Time stable = device ? device->stableUntil(port & 0x3FF, now) : kNever;
-    const Time target = std::min(stable, scheduler_.nextEventTime());
-    if (target == kNever) {
-        char text[96];
-        std::snprintf(text, sizeof text, "the program polls port %03Xh, which can never change", port);
-        throw MachineFault(text);
-    }
-    if (target > now) advanceTo(target);
-}
-
 uint8_t Machine::in(uint16_t port) {
     PortDevice* device = ports_[port & 0x3FF];
     LastAccess& last = last_[cpu_.depth() ? 1 : 0];
-    const bool polling = last.read && last.port == port;
-    if (polling) skipPolling(port, device);
+    const Time now = scheduler_.now();
     const uint8_t value = device ? device->read(port & 0x3FF) : 0xFF;
     if (trace_.active())
-        trace_.each([&](TraceObserver& o) { o.portRead(scheduler_.now(), cpu_.depth(), port, value, device != nullptr); });
+        trace_.each([&](TraceObserver& o) { o.portRead(now, cpu_.depth(), port, value, device != nullptr); });
 
-    if (polling && value == last.value) {
-        if (scheduler_.now() - last.pollingSince > kPollingLimit) {
+    // A read that repeats the previous one and sees the same value is a
+    // polling loop: this read lasts until the value can change (or something
+    // else happens first), so the loop costs a few reads, not thousands.
+    Time until = now + config_.busCycle;
+    if (last.read && last.port == port && value == last.value) {
+        if (now - last.pollingSince > kPollingLimit) {
             char text[96];
             std::snprintf(text, sizeof text, "the program has polled port %03Xh for a minute and it stayed %02Xh",
                           port, value);
             throw MachineFault(text);
         }
+        const Time stable = device ? device->stableUntil(port & 0x3FF, now) : kNever;
+        const Time skip = std::min(stable, scheduler_.nextEventTime());
+        if (skip == kNever) {
+            char text[96];
+            std::snprintf(text, sizeof text, "the program polls port %03Xh, which can never change", port);
+            throw MachineFault(text);
+        }
+        until = std::max(until, skip);
     } else {
-        last.pollingSince = scheduler_.now();
+        last.pollingSince = now;
     }
     if (cpu_.depth() == 0 && port == 0x3DA) noteMainFlowRead(port, value);
     last.port = port;
     last.read = true;
     last.value = value;
 
-    scheduler_.advanceTo(scheduler_.now() + config_.busCycle);
-    settle();
+    advanceTo(until);
     return value;
 }
 

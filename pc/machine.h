@@ -111,7 +111,6 @@ private:
     void fire(EventId id, Time at);
     void takeInterrupts();
     void noteMainFlowRead(uint16_t port, uint8_t value);
-    void skipPolling(uint16_t port, PortDevice* device);
 
     MachineConfig config_;
     HostHooks hooks_;

@@ -3,17 +3,13 @@
 
 #include <fcntl.h>
 
+#include "tests/support/closing_text.h"
 #include "tests/support/run_binary.h"
 
 using namespace testing_support;
 
 namespace {
 
-const char* const kClosingText =
-    "A COVID-inspired demo by:\n"
-    "pelliwick trumb mossfen\n"
-    "guest starring kelm / fornaxe\n"
-    "greetings to all - stay safe\n";
 
 // The trace lines that change vectors 08h/09h or program the PIT, in order.
 std::vector<std::string> hooksAndTimer(const std::string& trace) {
