@@ -24,6 +24,7 @@ void font_init();
 pc::NearPtr font_loadFromFile(const char* name, uint16_t glyphWidth, uint16_t glyphHeight, uint16_t spacing,
                               uint16_t reserved0, uint16_t reserved1, uint8_t firstChar);
 void font_destroy(pc::NearPtr font);
+// A glyph that does not lie wholly inside the strip and the frame buffer is skipped.
 void font_drawChar(pc::NearPtr font, int8_t character, pc::FarPtr destination, uint8_t x, uint8_t y);
 void font_drawString(pc::NearPtr font, const char* text, pc::FarPtr destination, uint8_t x, uint8_t y);
 

@@ -19,6 +19,8 @@ pc::FarPtr image_load(const char* name);
 // Bytes of picture data in the image's block (the size rule of the loader); 0 for null.
 uint32_t image_dataSize(pc::FarPtr image);
 void image_destroy(pc::FarPtr image);
+// The three drawings: x even, the picture inside the frame buffer and inside its
+// data; otherwise nothing is drawn (no clipping).
 void image_draw(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y);
 void image_drawRaw(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y);
 void image_drawRawCol(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y, uint8_t colour);

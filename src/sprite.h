@@ -17,6 +17,8 @@ static_assert(sizeof(Sprite) == 5);
 
 pc::NearPtr sprite_load(const char* name);
 void sprite_destroy(pc::NearPtr sprites);
+// ORs one frame into the mode-04h screen; skipped unless it lies inside the
+// screen and inside a loaded file.
 void sprite_draw(pc::NearPtr sprite, uint8_t frame, uint16_t x, uint16_t y);
 
 }  // namespace meridovante
