@@ -3,23 +3,24 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 namespace {
 
 TEST(Layering, ProgramModulesIncludeOnlyTheApiTheirOwnHeadersAndTheStandardLibrary) {
     const std::filesystem::path src = std::filesystem::path(MERIDOVANTE_SOURCE_DIR) / "src";
-    const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
     for (const auto& entry : std::filesystem::directory_iterator(src)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);) {
-            std::smatch m;
-            if (!std::regex_search(line, m, include)) continue;
-            const std::string header = m[2];
-            if (m[1] == "<") {
+            const size_t hash = line.find_first_not_of(" \t");
+            if (hash == std::string::npos || line.compare(hash, 8, "#include") != 0) continue;
+            const size_t open = line.find_first_of("<\"", hash + 8);
+            const size_t close = line.find_first_of(">\"", open + 1);
+            if (open == std::string::npos || close == std::string::npos) continue;
+            const std::string header = line.substr(open + 1, close - open - 1);
+            if (line[open] == '<') {
                 EXPECT_EQ(header.find('.'), std::string::npos)
                     << entry.path().filename() << ": <" << header << "> is not a standard C++ header";
             } else {
