@@ -1,0 +1,148 @@
+// The dots: the pool after start-up, the first random dots, the first ring,
+// the edges of the field, the depth at which a point dies, the hand-over.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+#include "src/demo.h"
+#include "src/dots.h"
+#include "src/plasma.h"
+#include "src/random.h"
+#include "tests/support/effect_fixture.h"
+
+using namespace testing_support;
+using namespace meridovante;
+
+namespace {
+
+// The generator's step: seed x 21401 + 25310, modulo 65536.
+uint16_t nextSeed(uint16_t seed) { return uint16_t(seed * 21401u + 25310u); }
+
+// Seeds the generator so that the next random dot starts at the world position
+// ((column - 80) x 256, (row - 50) x 256): its two draws give column mod 160
+// and row mod 100.
+void seedNextDot(int column, int row) {
+    for (uint32_t s = 0; s < 0x10000; ++s) {
+        const uint16_t r1 = nextSeed(uint16_t(s)), r2 = nextSeed(r1);
+        if ((r1 >> 8) % 160 == column && (r2 >> 8) % 100 == row) {
+            random_setSeed(uint16_t(s));
+            return;
+        }
+    }
+    FAIL() << "no seed gives " << column << "," << row;
+}
+
+constexpr uint8_t kUnwritten = 5;  // magenta: not in the dots' palette
+
+bool rowsAboveTheFieldUntouched() {
+    for (size_t i = 1; i < 24 * 160; i += 2)
+        if (frameBuffer()[i] != kUnwritten * 0x11) return false;
+    return true;
+}
+
+TEST(Dots, InitDrawsThreeNumbersPerRecordAndFrameOneStartsFourRandomDots) {
+    runEffect(DataFolder{}, [] {
+        random_setSeed(1234);
+        dots_init();
+        uint16_t seed = 1234;
+        for (int i = 0; i < 768; ++i) seed = nextSeed(seed);
+        ASSERT_EQ(g_seed, seed);
+
+        fillAttributes(kUnwritten * 0x11);
+        dots_update(0);
+        // Every record was dead with its last place at (80, 50): four come to
+        // life at depth 32.0, which the first erase leaves black, and are
+        // plotted in black (depth band 7).
+        std::vector<std::pair<int, int>> black = {{80, 50}};
+        for (int i = 0; i < 4; ++i) {
+            seed = nextSeed(seed);
+            const int x = (int(seed >> 8) % 160 - 80) * 256;
+            seed = nextSeed(seed);
+            const int y = (int(seed >> 8) % 100 - 50) * 256;
+            const int px = x * 20 / 8192 + 80, py = y * 20 / 8192 + 50;
+            if (py >= 24) black.emplace_back(px, py);
+        }
+        EXPECT_EQ(g_seed, seed) << "two draws per new dot";
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const bool isBlack = std::find(black.begin(), black.end(), std::pair{x, y}) != black.end();
+                ASSERT_EQ(pixelAt(x, y), isBlack ? 0 : kUnwritten) << "pixel " << x << "," << y;
+            }
+        }
+    });
+}
+
+TEST(Dots, FirstRingAndTheHandOverInFrame1281WithTheLogoRowsLeftAlone) {
+    runEffect(DataFolder{}, [] {
+        random_setSeed(0x2505);
+        dots_init();
+        fillAttributes(kUnwritten * 0x11);
+        for (int frame = 1; frame <= 1281; ++frame) {
+            ASSERT_EQ(demo_currentEffect(), nullptr) << "frame " << frame;
+            if (frame == 385)
+                for (size_t i = 24 * 160 + 1; i < kFrameBufferBytes; i += 2) frameBuffer()[i] = 0xFF;
+            dots_update(uint16_t(frame * 31));
+            ASSERT_TRUE(rowsAboveTheFieldUntouched()) << "frame " << frame;
+            if (frame == 385) {
+                // Points 0, 8, 16, 24 of the ring, wobble (96, 96), projected from depth 32.0.
+                const std::pair<int, int> ring[] = {{95, 50}, {80, 60}, {66, 50}, {80, 41}};
+                for (auto [x, y] : ring) EXPECT_EQ(pixelAt(x, y), 0) << "ring point at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(demo_currentEffect(), &plasma_update);
+    });
+}
+
+// With the speed at 1.0 (from frame 255), dots whose places the test chooses:
+// A at column 159, B reaching column 160, C on the line of sight, and two
+// dots that start on rows 23 and 24.
+TEST(Dots, TheFieldEndsAtColumn159AndRow24AndAPointDiesAtDepth1) {
+    runEffect(DataFolder{}, [] {
+        random_setSeed(77);
+        dots_init();
+        fillAttributes(kUnwritten * 0x11);
+        struct Seen {
+            int frame, x, y;
+            uint8_t colour;
+            const char* why;
+        };
+        const Seen seen[] = {
+            {302, 92, 24, 0, "row 24 is plotted"},
+            {315, 159, 54, 3, "A at depth 20.0: column 159, band 4"},
+            {316, 156, 60, 3, "B at depth 20.0"},
+            {317, 156, 60, 0, "B erased: at column 160 it dies"},
+            {323, 80, 50, 11, "C at depth 8.0 after the step"},
+            {330, 80, 50, 15, "C at depth 1.0 after the step, band 0"},
+            {331, 80, 50, 0, "C at depth 1.0 before the step: erased, not plotted"},
+        };
+        std::optional<uint8_t> beforeFrame302, pixelBelowColumn160;
+        for (int frame = 1; frame <= 331; ++frame) {
+            if (frame == 300) {
+                fillAttributes(kUnwritten * 0x11);  // so that every write from here on shows
+                seedNextDot(80, 50);                // C at (0, 0)
+            }
+            if (frame == 301) seedNextDot(80, 6);    // projects to row 23
+            if (frame == 302) seedNextDot(100, 7);   // projects to (92, 24)
+            if (frame == 303) seedNextDot(159, 54);  // A at (79.0, 4.0)
+            if (frame == 304) seedNextDot(156, 60);  // B at (76.0, 10.0)
+            if (frame == 302) beforeFrame302 = pixelAt(92, 24);
+            if (frame == 317) pixelBelowColumn160 = frameBuffer()[61 * 160 + 1];
+            dots_update(0);
+            ASSERT_TRUE(rowsAboveTheFieldUntouched()) << "frame " << frame;
+
+            for (const Seen& s : seen) {
+                if (s.frame != frame) continue;
+                EXPECT_EQ(pixelAt(s.x, s.y), s.colour) << s.why;
+            }
+            if (frame == 302) {
+                EXPECT_NE(*beforeFrame302, 0);
+            }
+            if (frame == 317) {
+                EXPECT_EQ(frameBuffer()[61 * 160 + 1], *pixelBelowColumn160) << "nothing past B's row";
+            }
+        }
+    });
+}
+
+}  // namespace
