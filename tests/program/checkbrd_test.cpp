@@ -11,7 +11,7 @@
 #include "src/main.h"
 #include "src/mem.h"
 #include "src/video.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/effect_fixture.h"
 
 using namespace testing_support;
 using namespace meridovante;
@@ -27,15 +27,7 @@ const char* const kLines[17] = {
     "           ", " STAY SAFE ", " STAY SAFE ", " STAY SAFE ", "           ",
 };
 
-std::span<uint8_t> screen() { return pc::bytes(pc::FarPtr{pc::kVideoSegment, 0}, kFrameBufferBytes); }
-uint8_t attribute(int x, int y) { return screen()[size_t(y) * 160 + size_t(x & ~1) + 1]; }
-
-std::vector<uint8_t> cga(uint16_t width, uint16_t height, uint8_t (*pixel)(int x, int y)) {
-    std::vector<uint8_t> file = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), 0x08};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) file.push_back(pixel(x, y));
-    return file;
-}
+uint8_t attribute(int x, int y) { return frameBuffer()[size_t(y) * 160 + size_t(x & ~1) + 1]; }
 
 // Never 0, and some right-hand pixels above 15.
 uint8_t picturePixel(int x, int y) { return uint8_t((x & 1) && (x + y) % 7 == 0 ? 0x1D : 1 + (x * 3 + y * 5) % 15); }
@@ -50,14 +42,11 @@ uint8_t glyphPixel(int x, int y) {
 }
 
 void writeFiles(const DataFolder& folder) {
-    folder.write("qx-vorel.cga", cga(160, kPictureHeight, picturePixel));
-    folder.write("fontsmla.cga", cga(kGlyphs * 10, 8, glyphPixel));
+    folder.write("qx-vorel.cga", cgaPicture(160, kPictureHeight, picturePixel));
+    folder.write("fontsmla.cga", cgaPicture(kGlyphs * 10, 8, glyphPixel));
 }
 
 void startProgram() {
-    mem_init();
-    file_mountDataPath("data");
-    video_init(VIDEO_MODE_160X100);
     checkerboard_init();
     demo_setEffect(4);
 }
@@ -78,8 +67,7 @@ void expectBoard(int k, int call) {
 TEST(Checkerboard, TheDissolveShowsThePictureThroughFallingThresholdsInCalls1To9) {
     DataFolder folder;
     writeFiles(folder);
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         for (int call = 1; call <= 9; ++call) {
             checkerboard_update(0);
@@ -95,7 +83,7 @@ TEST(Checkerboard, TheDissolveShowsThePictureThroughFallingThresholdsInCalls1To9
                 }
             }
         }
-        screen()[30 * 160 + 1] = 0x00;
+        frameBuffer()[30 * 160 + 1] = 0x00;
         checkerboard_update(0);
         EXPECT_EQ(attribute(0, 30), 0x00) << "the picture is not drawn again after call 9";
     });
@@ -104,14 +92,13 @@ TEST(Checkerboard, TheDissolveShowsThePictureThroughFallingThresholdsInCalls1To9
 TEST(Checkerboard, TheBoardHoldsStillInTheDissolveThenScrollsTwoPixelsACall) {
     DataFolder folder;
     writeFiles(folder);
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         for (int call = 1; call <= 300; ++call) {
             checkerboard_update(0);
             expectBoard(call < 9 ? 0 : call - 8, call);
         }
-        for (size_t i = 0; i < kFrameBufferBytes; i += 2) ASSERT_EQ(screen()[i], kHalfBlock) << i;
+        for (size_t i = 0; i < kFrameBufferBytes; i += 2) ASSERT_EQ(frameBuffer()[i], kHalfBlock) << i;
     });
 }
 
@@ -120,8 +107,7 @@ TEST(Checkerboard, TheBoardHoldsStillInTheDissolveThenScrollsTwoPixelsACall) {
 TEST(Checkerboard, TypesOneCharacterEveryEightCallsAndPausesAfterEachLine) {
     DataFolder folder;
     writeFiles(folder);
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         std::set<int> typingCalls;
         for (int k = 0; k < 17; ++k)
@@ -178,10 +164,11 @@ TEST_P(CheckerboardEnd, CallsExitDemoInCall2725) {
     const EndCase c = GetParam();
     DataFolder folder;
     if (c.files) writeFiles(folder);
-    pc::Machine m(folder.config());
-    OutputCapture output(m);
     uint64_t framesInMain = 0;
-    runProgram(m, [&] {
+    std::string printed;
+    runEffect(folder, [&] {
+        pc::Machine& m = pc::current();
+        m.hooks().standardOutput = [&](std::string_view s) { printed.append(s); };
         startProgram();
         for (int call = 1; call <= c.calls; ++call) checkerboard_update(0);
         expectBoard(c.calls - 8, c.calls);
@@ -194,7 +181,7 @@ TEST_P(CheckerboardEnd, CallsExitDemoInCall2725) {
         EXPECT_LE(framesInMain, 1u) << "only the retrace wait of the video start-up";
     else
         EXPECT_GE(framesInMain, 5u);
-    EXPECT_NE(output.text.find("A COVID-inspired demo by:\n"), std::string::npos);
+    EXPECT_NE(printed.find("A COVID-inspired demo by:\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, CheckerboardEnd,
@@ -207,11 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Calls, CheckerboardEnd,
 
 TEST(Checkerboard, WithoutPictureAndFontOnlyTheBoardIsDrawn) {
     DataFolder folder;
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         for (int y = 0; y < 84; ++y)
-            for (int x = 0; x < 160; x += 2) screen()[size_t(y) * 160 + size_t(x) + 1] = 0x5A;
+            for (int x = 0; x < 160; x += 2) frameBuffer()[size_t(y) * 160 + size_t(x) + 1] = 0x5A;
         for (int call = 1; call <= 200; ++call) checkerboard_update(0);
         for (int y = 0; y < 84; ++y)
             for (int x = 0; x < 160; x += 2) ASSERT_EQ(attribute(x, y), 0x5A) << x << "," << y;

@@ -6,7 +6,7 @@
 #include "src/demo.h"
 #include "src/mem.h"
 #include "src/video.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/effect_fixture.h"
 
 using namespace testing_support;
 using namespace meridovante;
@@ -15,11 +15,9 @@ namespace {
 
 TEST(Credits, IsEntrySevenAndLeavesScreenMemoryAndSequenceAlone) {
     EXPECT_EQ(effects[7], credits_update);
-    pc::Machine m(pc::MachineConfig{});
-    runProgram(m, [] {
-        mem_init();
-        video_init(VIDEO_MODE_160X100);
-        const std::span<uint8_t> screen = pc::bytes(pc::FarPtr{pc::kVideoSegment, 0}, kFrameBufferBytes);
+    DataFolder folder;
+    runEffect(folder, [] {
+        const std::span<uint8_t> screen = frameBuffer();
         for (size_t i = 0; i < kFrameBufferBytes; ++i) screen[i] = uint8_t(i * 29);
         demo_setEffect(7);
         credits_init();

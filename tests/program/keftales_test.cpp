@@ -13,7 +13,7 @@
 #include "src/kefmov.h"
 #include "src/mem.h"
 #include "src/video.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/effect_fixture.h"
 
 using namespace testing_support;
 using namespace meridovante;
@@ -22,12 +22,7 @@ namespace {
 
 constexpr size_t kPictureBytes = 64000;
 
-std::span<uint8_t> screen() { return pc::bytes(pc::FarPtr{pc::kVideoSegment, 0}, kFrameBufferBytes); }
-
 void startProgram() {
-    mem_init();
-    file_mountDataPath("data");
-    video_init(VIDEO_MODE_160X100);
     keftales_init();
     demo_setEffect(6);
 }
@@ -87,8 +82,7 @@ TEST_P(KeftalesWindows, TheFrameIsTheSumOfBothWindowsShiftedPerRow) {
     DataFolder folder;
     const std::vector<uint8_t> picture = noisePicture(kPictureBytes);
     folder.write("keftales.bin", picture);
-    pc::Machine m(folder.config());
-    runProgram(m, [&] {
+    runEffect(folder, [&] {
         startProgram();
         for (int i = 0; i < c.call; ++i) keftales_update(uint16_t(i * 977));
         // shift = floor(table[w] x ktimer / 256), w = kwarp + 2r.
@@ -98,9 +92,9 @@ TEST_P(KeftalesWindows, TheFrameIsTheSumOfBothWindowsShiftedPerRow) {
         };
         const std::vector<uint8_t> expected = expectedAttributes(picture, c.kx0, c.ky0, c.kx1, c.ky1, shift);
         for (size_t cell = 0; cell < 8000; ++cell) {
-            ASSERT_EQ(screen()[2 * cell + 1], expected[cell])
+            ASSERT_EQ(frameBuffer()[2 * cell + 1], expected[cell])
                 << "call " << c.call << " row " << cell / 80 << " cell " << cell % 80;
-            ASSERT_EQ(screen()[2 * cell], kHalfBlock) << "character bytes are not written";
+            ASSERT_EQ(frameBuffer()[2 * cell], kHalfBlock) << "character bytes are not written";
         }
     });
 }
@@ -116,42 +110,39 @@ TEST(Keftales, CallOnePlacesTheWindowsAndRoundsTheShiftTowardMinusInfinity) {
     DataFolder folder;
     const std::vector<uint8_t> picture = noisePicture(kPictureBytes);
     folder.write("keftales.bin", picture);
-    pc::Machine m(folder.config());
-    runProgram(m, [&] {
+    runEffect(folder, [&] {
         startProgram();
         keftales_update(0);
         const std::vector<uint8_t> expected =
             expectedAttributes(picture, 81, 66, 74, 59, [](int r) { return r >= 63 ? -1 : 0; });
-        for (size_t cell = 0; cell < 8000; ++cell) ASSERT_EQ(screen()[2 * cell + 1], expected[cell]) << cell;
+        for (size_t cell = 0; cell < 8000; ++cell) ASSERT_EQ(frameBuffer()[2 * cell + 1], expected[cell]) << cell;
     });
 }
 
 TEST(Keftales, TheRightSumIsNotMaskedBeforeItIsOredIn) {
     DataFolder folder;
     folder.write("keftales.bin", std::vector<uint8_t>(kPictureBytes, 9));
-    pc::Machine m(folder.config());
-    runProgram(m, [&] {
+    runEffect(folder, [&] {
         startProgram();
         keftales_update(0);
         // Both sums are 18 (12h): (12h << 4 | 12h) mod 256 = 32h, not 22h.
-        for (size_t i = 1; i < kFrameBufferBytes; i += 2) ASSERT_EQ(screen()[i], 0x32) << i;
+        for (size_t i = 1; i < kFrameBufferBytes; i += 2) ASSERT_EQ(frameBuffer()[i], 0x32) << i;
     });
 }
 
 TEST(Keftales, HandsOverToTheRotozoomInCall248) {
     DataFolder folder;
     folder.write("keftales.bin", noisePicture(kPictureBytes));
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         for (int call = 1; call <= 247; ++call) {
             keftales_update(0);
             ASSERT_EQ(demo_currentEffect(), effects[6]) << "call " << call;
         }
-        screen()[1] = 0xEE;
+        frameBuffer()[1] = 0xEE;
         keftales_update(0);
         EXPECT_EQ(demo_currentEffect(), effects[2]);
-        EXPECT_NE(screen()[1], 0xEE) << "call 248 still draws";
+        EXPECT_NE(frameBuffer()[1], 0xEE) << "call 248 still draws";
     });
 }
 
@@ -162,16 +153,15 @@ class KeftalesShortPicture : public ::testing::TestWithParam<size_t> {};
 TEST_P(KeftalesShortPicture, DrawsNothingAndHandsOverOnTime) {
     DataFolder folder;
     if (GetParam() > 0) folder.write("keftales.bin", noisePicture(GetParam()));
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
-        for (size_t i = 1; i < kFrameBufferBytes; i += 2) screen()[i] = 0x5A;
+        fillAttributes(0x5A);
         for (int call = 1; call <= 248; ++call) {
             ASSERT_EQ(demo_currentEffect(), effects[6]) << "call " << call;
             keftales_update(0);
         }
         EXPECT_EQ(demo_currentEffect(), effects[2]);
-        for (size_t i = 1; i < kFrameBufferBytes; i += 2) ASSERT_EQ(screen()[i], 0x5A) << i;
+        for (size_t i = 1; i < kFrameBufferBytes; i += 2) ASSERT_EQ(frameBuffer()[i], 0x5A) << i;
     });
 }
 
@@ -183,13 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, KeftalesShortPicture, ::testing::Values(size_t(0
 TEST(Keftales, APictureJustLongEnoughForTheFarthestReadIsDrawnEveryCall) {
     DataFolder folder;
     folder.write("keftales.bin", std::vector<uint8_t>(62091, 1));
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         for (int call = 1; call <= 248; ++call) {
-            for (size_t i = 1; i < kFrameBufferBytes; i += 2) screen()[i] = 0;
+            fillAttributes(0);
             keftales_update(0);
-            for (size_t i = 1; i < kFrameBufferBytes; i += 2) ASSERT_EQ(screen()[i], 0x22) << "call " << call;
+            for (size_t i = 1; i < kFrameBufferBytes; i += 2) ASSERT_EQ(frameBuffer()[i], 0x22) << "call " << call;
         }
     });
 }

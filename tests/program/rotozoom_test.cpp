@@ -12,29 +12,21 @@
 #include "src/rotzooma.h"
 #include "src/util.h"
 #include "src/video.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/effect_fixture.h"
 
 using namespace testing_support;
 using namespace meridovante;
 
 namespace {
 
-std::span<uint8_t> screen() { return pc::bytes(pc::FarPtr{pc::kVideoSegment, 0}, kFrameBufferBytes); }
-
 // A texel value per (column, row), in no simple pattern.
 uint8_t texel(int column, int row) { return uint8_t((column * 7 + row * 13 + (column >> 3) * (row >> 4)) & 15); }
 
 std::vector<uint8_t> texturePicture(uint16_t width, uint16_t height) {
-    std::vector<uint8_t> file = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), 0x08};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) file.push_back(texel(x % 128, y));
-    return file;
+    return cgaPicture(width, height, [](int x, int y) { return texel(x % 128, y); });
 }
 
 void startProgram() {
-    mem_init();
-    file_mountDataPath("data");
-    video_init(VIDEO_MODE_160X100);
     rotozoom_init();
     demo_setEffect(2);
 }
@@ -55,7 +47,7 @@ void expectMapping(int64_t u0, int64_t v0, int64_t stepU, int64_t stepV, const c
                 const int64_t pv = v0 + (x + i) * stepV + y * stepU;
                 pair[i] = scratch_buffer[floorMod128(pv) * 128 + floorMod128(pu)];
             }
-            ASSERT_EQ(screen()[size_t(y) * 160 + size_t(x) + 1], uint8_t((pair[0] << 4) | pair[1]))
+            ASSERT_EQ(frameBuffer()[size_t(y) * 160 + size_t(x) + 1], uint8_t((pair[0] << 4) | pair[1]))
                 << what << ": pixel " << x << "," << y;
         }
     }
@@ -64,10 +56,9 @@ void expectMapping(int64_t u0, int64_t v0, int64_t stepU, int64_t stepV, const c
 TEST(Rotozoom, CallOneShowsTheTextureUnrotatedWithATileCornerAtTheCentre) {
     DataFolder folder;
     folder.write("ibmlogoh.cga", texturePicture(128, 128));
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
-        for (size_t i = 1; i < kFrameBufferBytes; i += 2) screen()[i] = 0xFF;
+        fillAttributes(0xFF);
         rotozoom_update(0);
         EXPECT_EQ(du, 256);
         EXPECT_EQ(dv, 0);
@@ -78,19 +69,18 @@ TEST(Rotozoom, CallOneShowsTheTextureUnrotatedWithATileCornerAtTheCentre) {
             for (int x = 0; x < 160; x += 2) {
                 const uint8_t left = texel((x - 80 + 128) % 128, (y - 50 + 128) % 128);
                 const uint8_t right = texel((x + 1 - 80 + 128) % 128, (y - 50 + 128) % 128);
-                ASSERT_EQ(screen()[size_t(y) * 160 + size_t(x) + 1], uint8_t((left << 4) | right))
+                ASSERT_EQ(frameBuffer()[size_t(y) * 160 + size_t(x) + 1], uint8_t((left << 4) | right))
                     << "pixel " << x << "," << y;
             }
         }
-        for (size_t i = 0; i < kFrameBufferBytes; i += 2) ASSERT_EQ(screen()[i], kHalfBlock) << i;
+        for (size_t i = 0; i < kFrameBufferBytes; i += 2) ASSERT_EQ(frameBuffer()[i], kHalfBlock) << i;
     });
 }
 
 TEST(Rotozoom, CallsTwoAndThreeZoomAndTurnAboutTheCentre) {
     DataFolder folder;
     folder.write("ibmlogoh.cga", texturePicture(128, 128));
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         rotozoom_update(0);
         const struct { int16_t du, dv; } steps[] = {{456, 10}, {523, 24}};
@@ -105,9 +95,8 @@ TEST(Rotozoom, CallsTwoAndThreeZoomAndTurnAboutTheCentre) {
 }
 
 TEST(Rotozoom, CoordinatesWrapAt16BitsWithoutChangingTheTexel) {
-    pc::Machine m(pc::MachineConfig{});
-    runProgram(m, [] {
-        video_init(VIDEO_MODE_160X100);
+    DataFolder folder;
+    runEffect(folder, [] {
         for (int r = 0; r < 128; ++r)
             for (int c = 0; c < 128; ++c) scratch_buffer[r * 128 + c] = texel(c, r);
         // Origins and steps that carry u and v past 32767 and below -32768
@@ -136,8 +125,7 @@ TEST(Rotozoom, CoordinatesWrapAt16BitsWithoutChangingTheTexel) {
 TEST(Rotozoom, HandsOverToTheCheckerboardInCall165) {
     DataFolder folder;
     folder.write("ibmlogoh.cga", texturePicture(128, 128));
-    pc::Machine m(folder.config());
-    runProgram(m, [] {
+    runEffect(folder, [] {
         startProgram();
         for (int call = 1; call <= 164; ++call) {
             rotozoom_update(uint16_t(call * 31));
@@ -161,16 +149,16 @@ TEST_P(RotozoomTexture, CopiesWhatThePictureHoldsAndLeavesTheRestZero) {
     const TextureCase c = GetParam();
     DataFolder folder;
     if (c.width) folder.write("ibmlogoh.cga", texturePicture(c.width, c.height));
-    pc::Machine m(folder.config());
-    runProgram(m, [&] {
+    runEffect(folder, [&] {
         startProgram();
         for (int r = 0; r < 128; ++r)
             for (int col = 0; col < 128; ++col)
                 ASSERT_EQ(scratch_buffer[r * 128 + col], r < c.rowsCopied ? texel(col, r) : 0) << col << "," << r;
         if (c.rowsCopied == 0) {
-            for (size_t i = 1; i < kFrameBufferBytes; i += 2) screen()[i] = 0xFF;
+            fillAttributes(0xFF);
             rotozoom_update(0);
-            for (size_t i = 1; i < kFrameBufferBytes; i += 2) ASSERT_EQ(screen()[i], 0) << "an empty texture is black";
+            for (size_t i = 1; i < kFrameBufferBytes; i += 2)
+                ASSERT_EQ(frameBuffer()[i], 0) << "an empty texture is black";
         }
     });
 }
