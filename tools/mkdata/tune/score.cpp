@@ -44,8 +44,13 @@ public:
         std::string raw;
         while (std::getline(in, raw)) {
             ++line_;
-            const size_t hash = raw.find('#');
-            if (hash != std::string::npos) raw.resize(hash);
+            // A comment starts with a word that begins with #; C#4 is a note.
+            for (size_t at = raw.find('#'); at != std::string::npos; at = raw.find('#', at + 1)) {
+                if (at == 0 || std::isspace(uint8_t(raw[at - 1]))) {
+                    raw.resize(at);
+                    break;
+                }
+            }
             const std::vector<std::string> words = split(raw);
             if (words.empty()) continue;
             const bool indented = std::isspace(uint8_t(raw[0])) != 0;
