@@ -1,6 +1,7 @@
 // Runs the real `meridovante` binary for whole-program tests.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
