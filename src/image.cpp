@@ -48,26 +48,35 @@ bool image_fits(pc::FarPtr image, int16_t x, int16_t y) {
     return uint32_t(width) * height <= image_dataSize(image);
 }
 
-// One attribute byte per pixel pair: left pixel in bits 7-4, right in bits 3-0.
-void image_drawPairs(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y, uint8_t colour) {
+// Walks the picture two bytes at a time, with the frame-buffer offset of the
+// cell they land in; row positions advance as running offsets.
+template <class PutPair>
+void image_forEachPair(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y, PutPair put) {
     if (!image_fits(image, x, y)) return;
     const Image& img = pc::record<Image>(image);
     const uint16_t width = img.width;
     const uint16_t height = img.height;
     const std::span<const uint8_t> s = pc::bytes(img.data, uint32_t(width) * height);
     const std::span<uint8_t> screen = pc::bytes(destination, kFrameBufferBytes);
-    uint32_t d = uint32_t(y) * kRowBytes + uint32_t(x) + 1;
+    uint32_t d = uint32_t(y) * kRowBytes + uint32_t(x);
     uint32_t si = 0;
     for (uint16_t row = 0; row < height; ++row) {
         for (uint16_t pair = 0; pair < width / 2; ++pair) {
-            const uint8_t p0 = uint8_t(s[si] & colour);
-            const uint8_t p1 = uint8_t(s[si + 1] & colour);
-            screen[d] = uint8_t((p0 << 4) | p1);
+            put(screen, d, s[si], s[si + 1]);
             d += 2;
             si += 2;
         }
         d += kRowBytes - width;
     }
+}
+
+// One attribute byte per pixel pair: left pixel in bits 7-4, right in bits 3-0;
+// the character bytes are left alone.
+void image_drawPairs(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y, uint8_t colour) {
+    image_forEachPair(image, destination, x, y,
+                      [colour](std::span<uint8_t> screen, uint32_t d, uint8_t p0, uint8_t p1) {
+                          screen[d + 1] = uint8_t((uint8_t(p0 & colour) << 4) | uint8_t(p1 & colour));
+                      });
 }
 
 }  // namespace
@@ -108,23 +117,12 @@ void image_destroy(pc::FarPtr image) {
     if (!image.isNull()) mem_ffree(image);
 }
 
+// Whole cells, character and attribute.
 void image_draw(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y) {
-    if (!image_fits(image, x, y)) return;
-    const Image& img = pc::record<Image>(image);
-    const uint16_t width = img.width;
-    const uint16_t height = img.height;
-    const std::span<const uint8_t> s = pc::bytes(img.data, uint32_t(width) * height);
-    const std::span<uint8_t> screen = pc::bytes(destination, kFrameBufferBytes);
-    uint32_t d = uint32_t(y) * kRowBytes + uint32_t(x);
-    uint32_t si = 0;
-    for (uint16_t row = 0; row < height; ++row) {
-        for (uint16_t cell = 0; cell < width / 2; ++cell) {
-            screen[d + 2u * cell] = s[si];
-            screen[d + 2u * cell + 1] = s[si + 1];
-            si += 2;
-        }
-        d += kRowBytes;
-    }
+    image_forEachPair(image, destination, x, y, [](std::span<uint8_t> screen, uint32_t d, uint8_t c, uint8_t a) {
+        screen[d] = c;
+        screen[d + 1] = a;
+    });
 }
 
 // Unmasked: a right pixel above 15 carries its high bits into the left nibble.

@@ -6,6 +6,7 @@
 #include "src/file.h"
 #include "src/image.h"
 #include "src/mem.h"
+#include "tests/support/frame_buffer.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -13,7 +14,6 @@ using namespace meridovante;
 
 namespace {
 
-const pc::FarPtr kScreen{pc::kVideoSegment, 0};
 constexpr int kStripWidth = 590;  // 59 glyphs, pitch 10
 
 uint8_t stripPixel(int column, int row) { return uint8_t((column * 3 + row * 5 + column / 16) & 15); }
@@ -24,16 +24,6 @@ std::vector<uint8_t> stripFile() {
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < kStripWidth; ++c) f.push_back(stripPixel(c, r));
     return f;
-}
-
-void markScreen() {
-    auto s = pc::bytes(kScreen, 16000);
-    for (size_t i = 0; i < s.size(); ++i) s[i] = (i & 1) ? 0x3A : 0xC5;
-}
-
-std::vector<uint8_t> screenBytes() {
-    auto s = pc::bytes(kScreen, 16000);
-    return {s.begin(), s.end()};
 }
 
 // What a glyph from strip column `column` drawn at (x, y) leaves on the marked screen.
@@ -53,7 +43,7 @@ protected:
             mem_init();
             file_mountDataPath("data");
             const pc::NearPtr font = font_loadFromFile("fontsmla.cga", 8, 8, 2, 0, 58, 32);
-            markScreen();
+            markFrameBuffer();
             body(font);
         });
     }
@@ -81,44 +71,44 @@ TEST_F(FontTest, LoadKeepsTheArgumentsAndOneNearRecord) {
 
 TEST_F(FontTest, GlyphsComeFromTheirStripColumnsAndOverwriteWhatIsUnder) {
     run([](pc::NearPtr font) {
-        auto expected = screenBytes();
-        font_drawChar(font, 'A', kScreen, 50, 5);  // glyph 33: columns 330-337
+        auto expected = frameBufferBytes();
+        font_drawChar(font, 'A', kFrameBuffer, 50, 5);  // glyph 33: columns 330-337
         expectGlyph(expected, 330, 50, 5);
-        font_drawChar(font, ' ', kScreen, 0, 92);  // glyph 0, background pixels included
+        font_drawChar(font, ' ', kFrameBuffer, 0, 92);  // glyph 0, background pixels included
         expectGlyph(expected, 0, 0, 92);
-        font_drawChar(font, 'Z', kScreen, 152, 0);  // the last glyph, at the last column that fits
+        font_drawChar(font, 'Z', kFrameBuffer, 152, 0);  // the last glyph, at the last column that fits
         expectGlyph(expected, 580, 152, 0);
-        EXPECT_EQ(screenBytes(), expected);
-        EXPECT_EQ(pc::peekb(kScreen + 851), uint8_t(stripPixel(330, 0) << 4 | stripPixel(331, 0)));
-        EXPECT_EQ(pc::peekb(kScreen + 1017), uint8_t(stripPixel(336, 1) << 4 | stripPixel(337, 1)));
+        EXPECT_EQ(frameBufferBytes(), expected);
+        EXPECT_EQ(pc::peekb(kFrameBuffer + 851), uint8_t(stripPixel(330, 0) << 4 | stripPixel(331, 0)));
+        EXPECT_EQ(pc::peekb(kFrameBuffer + 1017), uint8_t(stripPixel(336, 1) << 4 | stripPixel(337, 1)));
     });
 }
 
 TEST_F(FontTest, StringsAdvanceByThePitchAndWrapAt256) {
     run([](pc::NearPtr font) {
-        auto expected = screenBytes();
-        font_drawString(font, "AB", kScreen, 140, 20);
+        auto expected = frameBufferBytes();
+        font_drawString(font, "AB", kFrameBuffer, 140, 20);
         expectGlyph(expected, 330, 140, 20);
         expectGlyph(expected, 340, 150, 20);
         // At 246 the A does not fit the row and is skipped; B wraps to x = 0.
-        font_drawString(font, "AB", kScreen, 246, 40);
+        font_drawString(font, "AB", kFrameBuffer, 246, 40);
         expectGlyph(expected, 340, 0, 40);
-        EXPECT_EQ(screenBytes(), expected);
+        EXPECT_EQ(frameBufferBytes(), expected);
     });
 }
 
 TEST_F(FontTest, CodesWithoutAGlyphAndPlacesOffScreenDrawNothing) {
     run([](pc::NearPtr font) {
-        const auto before = screenBytes();
-        font_drawChar(font, 31, kScreen, 0, 0);     // glyph -1, before the strip
-        font_drawChar(font, -96, kScreen, 0, 0);    // 0xA0 - 0x20 = glyph -128
-        font_drawChar(font, '[', kScreen, 0, 0);    // glyph 59, past the strip's end
-        font_drawChar(font, -128, kScreen, 0, 0);   // 0x80 - 0x20 = glyph 96
-        font_drawChar(font, 'A', kScreen, 154, 0);  // past the right edge
-        font_drawChar(font, 'A', kScreen, 0, 93);   // past the bottom
-        font_drawChar(font, 'A', kScreen, 51, 0);   // odd column: would hit character bytes
-        font_drawChar(0, 'A', kScreen, 0, 0);
-        EXPECT_EQ(screenBytes(), before);
+        const auto before = frameBufferBytes();
+        font_drawChar(font, 31, kFrameBuffer, 0, 0);     // glyph -1, before the strip
+        font_drawChar(font, -96, kFrameBuffer, 0, 0);    // 0xA0 - 0x20 = glyph -128
+        font_drawChar(font, '[', kFrameBuffer, 0, 0);    // glyph 59, past the strip's end
+        font_drawChar(font, -128, kFrameBuffer, 0, 0);   // 0x80 - 0x20 = glyph 96
+        font_drawChar(font, 'A', kFrameBuffer, 154, 0);  // past the right edge
+        font_drawChar(font, 'A', kFrameBuffer, 0, 93);   // past the bottom
+        font_drawChar(font, 'A', kFrameBuffer, 51, 0);   // odd column: would hit character bytes
+        font_drawChar(0, 'A', kFrameBuffer, 0, 0);
+        EXPECT_EQ(frameBufferBytes(), before);
     });
 }
 
@@ -130,10 +120,10 @@ TEST(Font, AMissingPictureDrawsNothing) {
         file_mountDataPath("data");
         const pc::NearPtr font = font_loadFromFile("fontsmla.cga", 8, 8, 2, 0, 58, 32);
         EXPECT_TRUE(pc::FarPtr(pc::record<Font>(pc::nearToFar(font)).image).isNull());
-        markScreen();
-        const auto before = screenBytes();
-        font_drawString(font, "HX", kScreen, 0, 0);
-        EXPECT_EQ(screenBytes(), before);
+        markFrameBuffer();
+        const auto before = frameBufferBytes();
+        font_drawString(font, "HX", kFrameBuffer, 0, 0);
+        EXPECT_EQ(frameBufferBytes(), before);
         font_destroy(font);
         EXPECT_EQ(mem_stats.count, 0);
     });

@@ -8,14 +8,13 @@
 
 #include "src/file.h"
 #include "src/mem.h"
+#include "tests/support/frame_buffer.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
 using namespace meridovante;
 
 namespace {
-
-const pc::FarPtr kScreen{pc::kVideoSegment, 0};
 
 std::vector<uint8_t> cgaFile(uint16_t width, uint16_t height, uint8_t flags, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> f(5 + data.size());
@@ -32,18 +31,6 @@ std::vector<uint8_t> pattern(size_t n, unsigned mul = 7) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * mul + i / 251);
     return v;
-}
-
-// Fills the frame buffer with a recognisable pattern: character bytes 0xC5,
-// attribute bytes 0x3A.
-void markScreen() {
-    auto s = pc::bytes(kScreen, 16000);
-    for (size_t i = 0; i < s.size(); ++i) s[i] = (i & 1) ? 0x3A : 0xC5;
-}
-
-std::vector<uint8_t> screenBytes() {
-    auto s = pc::bytes(kScreen, 16000);
-    return {s.begin(), s.end()};
 }
 
 // Runs `body` with the memory tracker up and "data" mounted.
@@ -109,11 +96,11 @@ TEST(ImageLoad, MissingFileGivesNullAndAllocatesNothing) {
         EXPECT_EQ(mem_stats.count, 0);
         EXPECT_EQ(image_dataSize(p), 0u);
         image_destroy(p);
-        markScreen();
-        image_draw(p, kScreen, 0, 0);
-        image_drawRaw(p, kScreen, 0, 0);
-        image_drawRawCol(p, kScreen, 0, 0, 0x0F);
-        auto s = pc::bytes(kScreen, 16000);
+        markFrameBuffer();
+        image_draw(p, kFrameBuffer, 0, 0);
+        image_drawRaw(p, kFrameBuffer, 0, 0);
+        image_drawRawCol(p, kFrameBuffer, 0, 0, 0x0F);
+        auto s = pc::bytes(kFrameBuffer, 16000);
         EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](uint8_t b) { return b == 0x3A || b == 0xC5; }));
     });
 }
@@ -130,12 +117,12 @@ TEST(ImageDraw, RawColWithAllBitsEqualsRawForEveryPixelPair) {
     folder.write("p.cga", cgaFile(32, 16, 0x08, data));
     withProgram(folder, [] {
         const pc::FarPtr p = image_load("p.cga");
-        markScreen();
-        image_drawRaw(p, kScreen, 10, 20);
-        const auto raw = screenBytes();
-        markScreen();
-        image_drawRawCol(p, kScreen, 10, 20, 0x0F);
-        EXPECT_EQ(screenBytes(), raw);
+        markFrameBuffer();
+        image_drawRaw(p, kFrameBuffer, 10, 20);
+        const auto raw = frameBufferBytes();
+        markFrameBuffer();
+        image_drawRawCol(p, kFrameBuffer, 10, 20, 0x0F);
+        EXPECT_EQ(frameBufferBytes(), raw);
         for (int left = 0; left < 16; ++left)
             for (int right = 0; right < 16; ++right) {
                 const int pair = left * 16 + right;
@@ -150,7 +137,7 @@ TEST(ImageDraw, RawColMasksBothPixelsAndRawLeavesTheRightUnmasked) {
     folder.write("p.cga", cgaFile(4, 1, 0x08, {0x0F, 0x0F, 0x0A, 0x13}));
     withProgram(folder, [] {
         const pc::FarPtr p = image_load("p.cga");
-        const auto attributes = [] { return std::pair(pc::peekb(kScreen + 1), pc::peekb(kScreen + 3)); };
+        const auto attributes = [] { return std::pair(pc::peekb(kFrameBuffer + 1), pc::peekb(kFrameBuffer + 3)); };
         const struct {
             uint8_t colour;
             uint8_t first, second;
@@ -159,11 +146,11 @@ TEST(ImageDraw, RawColMasksBothPixelsAndRawLeavesTheRightUnmasked) {
             {0x03, 0x33, 0x23}, {0x07, 0x77, 0x23}, {0x0B, 0xBB, 0xA3}, {0x0F, 0xFF, 0xA3},
         };
         for (const auto& r : ramp) {
-            image_drawRawCol(p, kScreen, 0, 0, r.colour);
+            image_drawRawCol(p, kFrameBuffer, 0, 0, r.colour);
             EXPECT_EQ(attributes(), std::pair(r.first, r.second)) << "colour " << int(r.colour);
         }
-        image_drawRaw(p, kScreen, 0, 0);
-        EXPECT_EQ(pc::peekb(kScreen + 3), 0xB3) << "a right value above 15 reaches the left nibble";
+        image_drawRaw(p, kFrameBuffer, 0, 0);
+        EXPECT_EQ(pc::peekb(kFrameBuffer + 3), 0xB3) << "a right value above 15 reaches the left nibble";
     });
 }
 
@@ -174,11 +161,11 @@ TEST(ImageDraw, RawDrawingWritesAttributeBytesOnly) {
     withProgram(folder, [] {
         const pc::FarPtr row = image_load("row.cga");
         const pc::FarPtr box = image_load("box.cga");
-        markScreen();
-        const auto before = screenBytes();
-        image_drawRawCol(row, kScreen, 0, 0, 0x0F);
-        image_drawRaw(box, kScreen, 2, 40);
-        const auto after = screenBytes();
+        markFrameBuffer();
+        const auto before = frameBufferBytes();
+        image_drawRawCol(row, kFrameBuffer, 0, 0, 0x0F);
+        image_drawRaw(box, kFrameBuffer, 2, 40);
+        const auto after = frameBufferBytes();
         std::vector<size_t> changed;
         for (size_t i = 0; i < after.size(); ++i)
             if (after[i] != before[i]) changed.push_back(i);
@@ -199,12 +186,12 @@ TEST(ImageDraw, CellCopyMovesWholeCellsRowByRow) {
     folder.write("cells.cga", cgaFile(4, 2, 0x04, cells));
     withProgram(folder, [&] {
         const pc::FarPtr p = image_load("cells.cga");
-        markScreen();
-        auto expected = screenBytes();
+        markFrameBuffer();
+        auto expected = frameBufferBytes();
         std::copy(cells.begin(), cells.begin() + 4, expected.begin() + 3 * 160 + 6);
         std::copy(cells.begin() + 4, cells.end(), expected.begin() + 4 * 160 + 6);
-        image_draw(p, kScreen, 6, 3);
-        EXPECT_EQ(screenBytes(), expected);
+        image_draw(p, kFrameBuffer, 6, 3);
+        EXPECT_EQ(frameBufferBytes(), expected);
     });
 }
 
@@ -230,17 +217,17 @@ TEST(ImageDraw, PicturesThatDoNotFitAreSkipped) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << c.x << "," << c.y);
             const pc::FarPtr p = image_load(c.name);
-            markScreen();
-            const auto before = screenBytes();
-            image_draw(p, kScreen, c.x, c.y);
-            image_drawRaw(p, kScreen, c.x, c.y);
-            image_drawRawCol(p, kScreen, c.x, c.y, 0x0F);
-            EXPECT_EQ(screenBytes(), before);
+            markFrameBuffer();
+            const auto before = frameBufferBytes();
+            image_draw(p, kFrameBuffer, c.x, c.y);
+            image_drawRaw(p, kFrameBuffer, c.x, c.y);
+            image_drawRawCol(p, kFrameBuffer, c.x, c.y, 0x0F);
+            EXPECT_EQ(frameBufferBytes(), before);
             image_destroy(p);
         }
         const pc::FarPtr edge = image_load("w.cga");
-        image_drawRaw(edge, kScreen, 0, 98);
-        EXPECT_NE(pc::peekb(kScreen + 15999), 0x3A) << "the last two rows still fit";
+        image_drawRaw(edge, kFrameBuffer, 0, 98);
+        EXPECT_NE(pc::peekb(kFrameBuffer + 15999), 0x3A) << "the last two rows still fit";
     });
 }
 

@@ -4,6 +4,7 @@
 #include "src/mem.h"
 #include "src/scrollh.h"
 #include "src/scrollv.h"
+#include "tests/support/frame_buffer.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -11,23 +12,11 @@ using namespace meridovante;
 
 namespace {
 
-const pc::FarPtr kScreen{pc::kVideoSegment, 0};
-
 // Every byte of the screen different from its neighbours: cell index and half.
 std::vector<uint8_t> numberedScreen() {
     std::vector<uint8_t> s(16000);
     for (size_t i = 0; i < s.size(); ++i) s[i] = uint8_t((i / 2) * 5 + (i & 1) * 128 + i / 512);
     return s;
-}
-
-void load(const std::vector<uint8_t>& bytes) {
-    auto s = pc::bytes(kScreen, 16000);
-    std::copy(bytes.begin(), bytes.end(), s.begin());
-}
-
-std::vector<uint8_t> screenBytes() {
-    auto s = pc::bytes(kScreen, 16000);
-    return {s.begin(), s.end()};
 }
 
 void run(const std::function<void()>& body) {
@@ -43,14 +32,14 @@ TEST(ScrollHorizontal, RowsFromYMoveOneCellLeftAndTheLastCellStays) {
         SCOPED_TRACE(y);
         run([y] {
             const auto old = numberedScreen();
-            load(old);
+            loadFrameBuffer(old);
             scroll_horizontal(y);
             auto expected = old;
             for (size_t row = y; row < 100; ++row) {
                 const size_t at = row * 160;
                 std::copy(old.begin() + long(at + 2), old.begin() + long(at + 160), expected.begin() + long(at));
             }
-            EXPECT_EQ(screenBytes(), expected);
+            EXPECT_EQ(frameBufferBytes(), expected);
         });
     }
 }
@@ -67,13 +56,13 @@ TEST(ScrollVertical, SourceRowsFillTheScreenFromRowY) {
         for (uint16_t y : {uint16_t(0), uint16_t(37), uint16_t(99), uint16_t(100), uint16_t(0xFFFF)}) {
             SCOPED_TRACE(y);
             const auto old = numberedScreen();
-            load(old);
+            loadFrameBuffer(old);
             auto expected = old;
             if (y < 100) std::copy(picture.begin(), picture.begin() + (100 - y) * 160, expected.begin() + y * 160);
             scroll_vertical(y);
-            EXPECT_EQ(screenBytes(), expected);
+            EXPECT_EQ(frameBufferBytes(), expected);
             scroll_vertical(y);
-            EXPECT_EQ(screenBytes(), expected) << "each call starts again at the first source row";
+            EXPECT_EQ(frameBufferBytes(), expected) << "each call starts again at the first source row";
         }
     });
 }
@@ -81,10 +70,10 @@ TEST(ScrollVertical, SourceRowsFillTheScreenFromRowY) {
 TEST(ScrollVertical, WithoutASourceNothingIsCopied) {
     run([] {
         const auto old = numberedScreen();
-        load(old);
+        loadFrameBuffer(old);
         scroll_vertical_setSource(pc::FarPtr{});
         scroll_vertical(0);
-        EXPECT_EQ(screenBytes(), old);
+        EXPECT_EQ(frameBufferBytes(), old);
     });
 }
 

@@ -2,57 +2,43 @@
 // the layout and value ranges the effects rely on.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_binary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::runBinary;
+using testing_support::ScratchFolder;
 
 const char* const kArtFiles[] = {"hx_logo.cga",  "logo2.cga",   "mickey.cga",  "ibmlogoh.cga", "qx-vorel.cga",
                                  "fontsmla.cga", "plasma0.bin", "plasma1.bin", "keftales.bin"};
+const std::string kMkdata = MERIDOVANTE_BINARY_DIR "/mkdata";
 
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+    const std::string text = readFile(path);
+    return {text.begin(), text.end()};
 }
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/meridovante-mkdata-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Runs mkdata once into a fresh folder, shared by the checks below.
 class MkdataArt : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        out_ = new TempDir;
-        const std::string command = std::string(MERIDOVANTE_BINARY_DIR "/mkdata --out ") + out_->path().string();
-        status_ = std::system(command.c_str());
+        out_ = new ScratchFolder;
+        run_ = runBinary(kMkdata, {"--out", out_->path("data")}, *out_);
     }
     static void TearDownTestSuite() {
         delete out_;
         out_ = nullptr;
     }
-    void SetUp() override { ASSERT_EQ(status_, 0) << "mkdata failed"; }
+    void SetUp() override { ASSERT_EQ(run_.status, 0) << run_.err; }
 
-    static std::vector<uint8_t> made(const char* name) { return readBytes(out_->path() / name); }
+    static std::vector<uint8_t> made(const char* name) { return bytesOf(out_->root() / "data" / name); }
 
     struct Picture {
         int width, height, flags;
@@ -65,20 +51,20 @@ protected:
         return {b[0] | b[1] << 8, b[2] | b[3] << 8, b[4], {b.begin() + 5, b.end()}};
     }
 
-    static inline TempDir* out_ = nullptr;
-    static inline int status_ = -1;
+    static inline ScratchFolder* out_ = nullptr;
+    static inline testing_support::BinaryRun run_;
 };
 
 TEST_F(MkdataArt, IsReproducibleAndMatchesTheCommittedData) {
-    TempDir second;
-    const std::string command = std::string(MERIDOVANTE_BINARY_DIR "/mkdata --out ") + second.path().string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ScratchFolder second;
+    const auto again = runBinary(kMkdata, {"--out", second.path("data")}, second);
+    ASSERT_EQ(again.status, 0) << again.err;
     for (const char* name : kArtFiles) {
         SCOPED_TRACE(name);
         const auto first = made(name);
         EXPECT_FALSE(first.empty());
-        EXPECT_EQ(first, readBytes(second.path() / name)) << "two runs differ";
-        EXPECT_EQ(first, readBytes(fs::path(MERIDOVANTE_SOURCE_DIR) / "data" / name))
+        EXPECT_EQ(first, bytesOf(second.root() / "data" / name)) << "two runs differ";
+        EXPECT_EQ(first, bytesOf(fs::path(MERIDOVANTE_SOURCE_DIR) / "data" / name))
             << "data/ is stale: remake it with mkdata (docs/art.md)";
     }
 }
