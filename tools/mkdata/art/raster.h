@@ -1,6 +1,7 @@
 // A picture of colour indices (0-15 of the CGA text palette) and the few
-// drawing operations the art is made with. Everything is integer or exactly
-// rounded double arithmetic, so a picture comes out the same on every run.
+// drawing operations the art is made with. Nothing depends on time, order of
+// evaluation or the host: colours are rounded from the same arithmetic on
+// every run.
 #pragma once
 
 #include <cstdint>
