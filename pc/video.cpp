@@ -1,10 +1,9 @@
-// Placeholder adapter: VGA timing, no registers, black frames. Replaced by
-// the real CGA, EGA and VGA models.
+// The adapter kinds and the one a machine gets.
 #include "pc/video.h"
 
-#include <array>
-
-#include "pc/machine.h"
+#include "pc/video_cga.h"
+#include "pc/video_ega.h"
+#include "pc/video_vga.h"
 
 namespace pc {
 
@@ -17,55 +16,13 @@ std::string_view adapterName(AdapterKind kind) {
     return "?";
 }
 
-namespace {
-
-class PlaceholderAdapter : public VideoAdapter {
-public:
-    PlaceholderAdapter(Machine& m, AdapterKind kind) : machine_(m), kind_(kind) {}
-    AdapterKind kind() const override { return kind_; }
-    std::span<const uint16_t> ports() const override { return kPorts; }
-    uint8_t read(uint16_t port) override {
-        if (port != 0x3DA) return 0xFF;
-        return inRetrace(machine_.scheduler().now()) ? 0x09 : 0x00;
+std::unique_ptr<VideoAdapter> makeVideoAdapter(Machine& machine, AdapterKind kind, int egaSwitch) {
+    switch (kind) {
+        case AdapterKind::Cga: return std::make_unique<CgaAdapter>(machine);
+        case AdapterKind::Ega: return std::make_unique<EgaAdapter>(machine, egaSwitch);
+        case AdapterKind::Vga: break;
     }
-    void write(uint16_t, uint8_t) override {}
-    Time stableUntil(uint16_t port, Time now) const override {
-        if (port != 0x3DA) return now;
-        return inRetrace(now) ? lastStart_ + kSync : lastStart_ + kFrame;
-    }
-    void powerOn() override {
-        lastStart_ = 0;
-        machine_.scheduler().schedule(EventId::Retrace, kFrame);
-    }
-    void int10(Regs&) override {}
-    void onRetrace(Time at) override {
-        lastStart_ = at;
-        ++retraces_;
-        machine_.scheduler().schedule(EventId::Retrace, at + kFrame);
-    }
-    void render(RgbFrame& out) const override {
-        out.width = 720;
-        out.height = 400;
-        out.pixels.assign(size_t(out.width) * out.height, 0);
-    }
-    double refreshHz() const override { return double(kOscillatorHz) / double(kFrame); }
-    uint64_t retraces() const override { return retraces_; }
-
-private:
-    bool inRetrace(Time now) const { return retraces_ > 0 && now < lastStart_ + kSync; }
-    static constexpr std::array<uint16_t, 1> kPorts{0x3DA};
-    static constexpr Time kFrame = 204290;
-    static constexpr Time kSync = 910;
-    Machine& machine_;
-    AdapterKind kind_;
-    Time lastStart_ = 0;
-    uint64_t retraces_ = 0;
-};
-
-}  // namespace
-
-std::unique_ptr<VideoAdapter> makeVideoAdapter(Machine& machine, AdapterKind kind, int) {
-    return std::make_unique<PlaceholderAdapter>(machine, kind);
+    return std::make_unique<VgaAdapter>(machine);
 }
 
 }  // namespace pc

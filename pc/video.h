@@ -1,9 +1,10 @@
 // The display adapter as the machine and the host see it.
 //
-// One implementation per kind (video_cga, video_ega, video_vga) owns the
-// adapter's registers, its BIOS video services (INT 10h), its display timing
-// (which books the start of every vertical retrace on the clock) and the
-// rendering of a frame from video memory and the registers.
+// One implementation per kind (video_cga, video_ega, video_vga; what they
+// share in video_adapter and video_egavga) owns the adapter's registers, its
+// BIOS video services (INT 10h), its display timing (which books the start of
+// every vertical retrace on the clock) and the rendering of a frame from
+// video memory and the registers (video_scanout, chargen).
 #pragma once
 
 #include <cstdint>
