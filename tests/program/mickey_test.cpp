@@ -69,13 +69,8 @@ TEST_P(MickeyPicture, APictureThatCannotFillTheScreenIsNotDrawnAndTheTimingHolds
     if (p.width) folder.write("mickey.cga", cgaPicture(p.width, p.height, cell));
     runEffect(folder, [] {
         mickey_init();
-        for (uint8_t& b : frameBuffer()) b = kStale;
-        for (int call = 1; call <= 352; ++call) {
-            ASSERT_EQ(demo_currentEffect(), nullptr) << "call " << call;
-            mickey_update(0);
-            ASSERT_EQ(pictureTop(), 100) << "call " << call;
-        }
-        EXPECT_EQ(demo_currentEffect(), &keftales_update);
+        fillAttributes(0x3C);
+        expectNothingDrawnUntilHandOver(mickey_update, 352, keftales_update);
     });
 }
 

@@ -126,13 +126,7 @@ TEST_P(PlasmaTables, WithoutBothWholeTablesNothingIsDrawnAndTheTimingHolds) {
     runEffect(folder, [] {
         plasma_init();
         fillAttributes(0x3C);
-        const std::vector<uint8_t> before = frameBufferCopy();
-        for (int call = 1; call <= 200; ++call) {
-            ASSERT_EQ(demo_currentEffect(), nullptr) << "call " << call;
-            plasma_update(0);
-            ASSERT_EQ(frameBufferCopy(), before) << "call " << call;
-        }
-        EXPECT_EQ(demo_currentEffect(), &mickey_update);
+        expectNothingDrawnUntilHandOver(plasma_update, 200, mickey_update);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "src/demo.h"
 #include "src/file.h"
 #include "src/mem.h"
 #include "src/video.h"
@@ -39,6 +40,20 @@ inline void fillAttributes(uint8_t value) {
 inline std::vector<uint8_t> frameBufferCopy() {
     const std::span<uint8_t> s = frameBuffer();
     return {s.begin(), s.end()};
+}
+
+// Calls `update` `calls` times on the frame buffer as it is: it must stay so,
+// and the effect must select `next` in its last call and not before.
+inline void expectNothingDrawnUntilHandOver(meridovante::EffectUpdate update, int calls,
+                                            meridovante::EffectUpdate next) {
+    const std::vector<uint8_t> before = frameBufferCopy();
+    const meridovante::EffectUpdate running = meridovante::demo_currentEffect();
+    for (int call = 1; call <= calls; ++call) {
+        ASSERT_EQ(meridovante::demo_currentEffect(), running) << "call " << call;
+        update(uint16_t(call));
+        ASSERT_EQ(frameBufferCopy(), before) << "call " << call;
+    }
+    EXPECT_EQ(meridovante::demo_currentEffect(), next);
 }
 
 // Runs `body` as the program, with the memory tracker, "data" and the 160x100 mode set up.
