@@ -21,6 +21,12 @@ std::vector<uint8_t> table(uint8_t (*byte)(size_t)) {
     return t;
 }
 
+// Both tables whole, every byte `value`.
+void writeTables(const DataFolder& folder, uint8_t value) {
+    folder.write("plasma0.bin", std::vector<uint8_t>(kTableBytes, value));
+    folder.write("plasma1.bin", std::vector<uint8_t>(kTableBytes, value));
+}
+
 uint8_t pattern0(size_t i) { return uint8_t((i * 7 + i / 320 * 3) & 0x7F); }
 uint8_t pattern1(size_t i) { return uint8_t((i * 11 + 5) % 127); }
 
@@ -79,8 +85,7 @@ TEST(Plasma, WindowsFollowTheirSinePaths) {
 // The right-hand sum is not masked: a sum of 256 (colour 16) sets bit 4.
 TEST(Plasma, ARightHandSumOf256SetsTheLowBitOfTheLeftPixel) {
     DataFolder folder;
-    folder.write("plasma0.bin", std::vector<uint8_t>(kTableBytes, 128));
-    folder.write("plasma1.bin", std::vector<uint8_t>(kTableBytes, 128));
+    writeTables(folder, 128);
     runEffect(folder, [] {
         plasma_init();
         plasma_update(0);
@@ -92,8 +97,7 @@ TEST(Plasma, ARightHandSumOf256SetsTheLowBitOfTheLeftPixel) {
 // threshold exceeds the level (0, 4, ... 28 in calls 193-200).
 TEST(Plasma, DissolvesInCalls193To200AndHandsOverInCall200) {
     DataFolder folder;
-    folder.write("plasma0.bin", std::vector<uint8_t>(kTableBytes, 0x44));
-    folder.write("plasma1.bin", std::vector<uint8_t>(kTableBytes, 0x44));
+    writeTables(folder, 0x44);
     runEffect(folder, [] {
         plasma_init();
         fillLogoRows();
