@@ -74,8 +74,12 @@ constexpr void drawGlyph(uint8_t code, int h, uint8_t* out) {
 constexpr CharacterSet build(int height) {
     CharacterSet set{};
     set.height = height;
-    for (int code = 0; code < 256; ++code)
-        drawGlyph(uint8_t(code), height, &set.rows[size_t(code) * CharacterSet::kRowsPerCode]);
+    for (int code = 0; code < 256; ++code) {
+        const size_t first = size_t(code) * CharacterSet::kRowsPerCode;
+        drawGlyph(uint8_t(code), height, &set.rows[first]);
+        for (int r = 1; r < CharacterSet::kRowsPerCode; ++r)
+            if (set.rows[first + size_t(r)] == set.rows[first + size_t(r) - 1]) set.repeats[size_t(code)] |= 1u << r;
+    }
     return set;
 }
 

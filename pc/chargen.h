@@ -26,6 +26,9 @@ struct CharacterSet {
     int height = 0;  // rows of the cell the glyphs were drawn for
     // kRowsPerCode rows for each of the 256 codes; rows from `height` on are 0.
     std::array<uint8_t, 256 * kRowsPerCode> rows{};
+    // For each code, bit r set when row r is the same as row r - 1, so that
+    // a renderer can copy such a scan line instead of drawing it.
+    std::array<uint32_t, 256> repeats{};
 
     constexpr uint8_t row(uint8_t code, int scan) const {
         return rows[size_t(code) * kRowsPerCode + size_t(scan & (kRowsPerCode - 1))];

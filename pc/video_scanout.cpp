@@ -23,6 +23,8 @@ constexpr DotMasks makeDotMasks() {
     return m;
 }
 constexpr DotMasks kDotMasks = makeDotMasks();
+// The same for two dots at once (bit 1 the left dot), as one 64-bit word.
+constexpr uint64_t kPairMasks[4] = {0, 0xFFFFFFFF00000000ull, 0x00000000FFFFFFFFull, ~0ull};
 
 // Where display line y comes from: the character row's first position and
 // the scan line within the row.
@@ -63,63 +65,79 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, uint32_t* pix
     const int cellDots = s.cellDots == 9 ? 9 : 8;
     const int dotWidth = std::max(1, s.dotWidth);
     const int cellPixels = cellDots * dotWidth;
-    const int columns = std::clamp(s.columns, 0, std::min(kMaxColumns, width / cellPixels));
-    const int active = columns * cellPixels;
+    const size_t columns = size_t(std::clamp(s.columns, 0, std::min(kMaxColumns, width / cellPixels)));
+    const int active = int(columns) * cellPixels;
     const int lines = std::clamp(s.lines, 0, s.height);
 
-    // Consecutive scan lines of a row usually have the same glyph rows (block
-    // graphics always do): such a line is a copy of the one above.
-    std::array<uint16_t, kMaxColumns> glyphs{}, lastGlyphs{};
-    std::array<uint8_t, kMaxColumns> attributes{}, lastAttributes{};
-    bool lastCopyable = false;
+    // The character row under the beam: its codes and colours, fetched once.
+    std::array<uint8_t, kMaxColumns> codes{};
+    std::array<uint32_t, kMaxColumns> foreground{}, background{};
+    int row = -1;                  // row address cached, or -1
+    uint32_t rowRepeats = 0;       // bit r: every glyph of the row repeats row r - 1 in row r
+    int lastGlyphRow = -1;         // glyph row of the line above, -1 when it cannot be copied
     for (int y = 0; y < s.height; ++y) {
         uint32_t* line = pixels + size_t(y) * size_t(width);
         if (y >= lines) {
             std::fill_n(line, width, s.border);
-            lastCopyable = false;
+            lastGlyphRow = -1;
             continue;
         }
         const LineSource source = lineSource(s, y);
-        const int glyphRow = source.scan & s.glyphRowMask;
-        for (int c = 0; c < columns; ++c) {
-            const uint32_t at = uint32_t(uint16_t(source.rowAddress + c)) * 2;
-            const uint8_t code = memory[at & mask];
-            const uint8_t bits = font.row(code, glyphRow);
-            const bool ninth = cellDots == 9 && s.lineGraphics && code >= 0xC0 && code <= 0xDF && (bits & 1);
-            glyphs[size_t(c)] = uint16_t(bits | (ninth ? 0x100 : 0));
-            attributes[size_t(c)] = memory[(at + 1) & mask];
+        if (source.rowAddress != row) {
+            row = source.rowAddress;
+            rowRepeats = ~0u;
+            for (size_t c = 0; c < columns; ++c) {
+                const uint32_t at = uint32_t(uint16_t(source.rowAddress + c)) * 2;
+                codes[c] = memory[at & mask];
+                const uint8_t attribute = memory[(at + 1) & mask];
+                foreground[c] = foregroundOf[attribute];
+                background[c] = backgroundOf[attribute];
+                rowRepeats &= font.repeats[codes[c]];
+            }
+            lastGlyphRow = -1;
         }
+        const int glyphRow = source.scan & s.glyphRowMask;
         int cursorColumn = -1;
         if (s.cursorVisible && cursorOnScan(s, source.scan)) {
             const int c = (s.cursorAddress - source.rowAddress) & s.cursorMask;
-            if (c < columns) cursorColumn = c;
+            if (c < int(columns)) cursorColumn = c;
         }
-        const size_t used = size_t(columns);
-        if (lastCopyable && cursorColumn < 0 && std::memcmp(glyphs.data(), lastGlyphs.data(), used * 2) == 0 &&
-            std::memcmp(attributes.data(), lastAttributes.data(), used) == 0) {
+        // Lines of a row whose glyph rows are all alike are copies (block
+        // graphics and double scanning make most lines so).
+        if (lastGlyphRow >= 0 && cursorColumn < 0 &&
+            (glyphRow == lastGlyphRow || (glyphRow == lastGlyphRow + 1 && ((rowRepeats >> glyphRow) & 1)))) {
             std::memcpy(line, line - width, size_t(width) * sizeof(uint32_t));
+            lastGlyphRow = glyphRow;
             continue;
         }
         uint32_t* p = line;
-        for (size_t c = 0; c < used; ++c) {
-            const uint32_t fg = foregroundOf[attributes[c]], bg = backgroundOf[attributes[c]], diff = fg ^ bg;
-            const auto& dots = kDotMasks.of[glyphs[c] & 0xFF];
-            const uint32_t ninth = (glyphs[c] & 0x100) ? fg : bg;
+        for (size_t c = 0; c < columns; ++c) {
+            const uint8_t code = codes[c];
+            const uint8_t bits = font.row(code, glyphRow);
+            const uint32_t fg = foreground[c], bg = background[c], diff = fg ^ bg;
             if (dotWidth == 1) {
-                for (size_t d = 0; d < 8; ++d) p[d] = bg ^ (diff & dots[d]);
-                if (cellDots == 9) p[8] = ninth;
+                // Two pixels a 64-bit store: the left one in the low half.
+                const uint64_t bg2 = bg * 0x100000001ull, diff2 = diff * 0x100000001ull;
+                const uint64_t v[4] = {bg2 ^ (diff2 & kPairMasks[bits >> 6]), bg2 ^ (diff2 & kPairMasks[(bits >> 4) & 3]),
+                                       bg2 ^ (diff2 & kPairMasks[(bits >> 2) & 3]), bg2 ^ (diff2 & kPairMasks[bits & 3])};
+                std::memcpy(p, v, sizeof v);
             } else {
-                for (int d = 0; d < cellPixels; ++d)
-                    p[d] = d / dotWidth < 8 ? bg ^ (diff & dots[size_t(d / dotWidth)]) : ninth;
+                const auto& dots = kDotMasks.of[bits];
+                for (int d = 0; d < 8 * dotWidth; ++d) p[d] = bg ^ (diff & dots[size_t(d / dotWidth)]);
+            }
+            if (cellDots == 9) {
+                const bool repeat = s.lineGraphics && code >= 0xC0 && code <= 0xDF && (bits & 1);
+                std::fill_n(p + 8 * dotWidth, dotWidth, repeat ? fg : bg);
             }
             p += cellPixels;
         }
         std::fill(line + active, line + width, s.border);
-        if (cursorColumn >= 0)
-            std::fill_n(line + cursorColumn * cellPixels, cellPixels, s.colours[attributes[size_t(cursorColumn)] & 15]);
-        lastCopyable = cursorColumn < 0;
-        std::memcpy(lastGlyphs.data(), glyphs.data(), used * 2);
-        std::memcpy(lastAttributes.data(), attributes.data(), used);
+        if (cursorColumn >= 0) {
+            const size_t c = size_t(cursorColumn);
+            const uint8_t attribute = memory[(uint32_t(uint16_t(source.rowAddress + c)) * 2 + 1) & mask];
+            std::fill_n(line + cursorColumn * cellPixels, cellPixels, s.colours[attribute & 15]);
+        }
+        lastGlyphRow = cursorColumn < 0 ? glyphRow : -1;
     }
 }
 
