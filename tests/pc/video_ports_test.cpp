@@ -3,6 +3,8 @@
 // flip-flop. Values after power-on are those of the BIOS's mode 03h.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/support/machine_fixture.h"
 
 using namespace testing_support;
@@ -164,6 +166,40 @@ TEST(VideoDac, TakesSixBitLevelsInRedGreenBlueOrderAndSteps) {
     });
     pc::Machine ega = machine(pc::AdapterKind::Ega);
     runProgram(ega, [&] { EXPECT_EQ(pc::inp(0x3C9), 0xFF); });  // no DAC on the EGA
+}
+
+// Whatever a program writes to the adapter's ports, time goes on, a frame
+// comes within a couple of seconds and renders to a sane picture.
+TEST(VideoPorts, AnyValuesKeepTheRasterRunningAndThePictureSane) {
+    for (pc::AdapterKind adapter : {pc::AdapterKind::Cga, pc::AdapterKind::Ega, pc::AdapterKind::Vga}) {
+        SCOPED_TRACE(pc::adapterName(adapter));
+        pc::Machine m = machine(adapter);
+        std::mt19937 random(1234);
+        const auto ports = m.video().ports();
+        runProgram(m, [&] {
+            for (int round = 0; round < 200; ++round) {
+                for (int i = 0; i < 40; ++i) {
+                    const uint16_t port = ports[random() % ports.size()];
+                    if (port == 0x3DA) pc::inp(port);
+                    pc::outp(port, uint8_t(random()));
+                    if (i % 8 == 0) pc::inp(ports[random() % ports.size()]);
+                }
+                const pc::Time now = m.scheduler().now();
+                const pc::Time next = m.scheduler().scheduledTime(pc::EventId::Retrace);
+                ASSERT_GT(next, now);
+                ASSERT_LT(next - now, seconds(2));
+                m.advanceTo(next);
+                pc::RgbFrame f;
+                m.video().render(f);
+                ASSERT_GE(f.width, 320);
+                ASSERT_LE(f.width, 720);
+                ASSERT_GE(f.height, 200);
+                ASSERT_LE(f.height, 480);
+                ASSERT_EQ(f.pixels.size(), size_t(f.width) * size_t(f.height));
+                EXPECT_GT(m.video().refreshHz(), 0.5);
+            }
+        });
+    }
 }
 
 }  // namespace
