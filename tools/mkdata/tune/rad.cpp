@@ -1,5 +1,6 @@
 #include "tools/mkdata/tune/rad.h"
 
+#include <array>
 #include <cstdio>
 #include <stdexcept>
 
@@ -93,8 +94,48 @@ std::vector<std::string> layoutProblems(const Module& m) {
     return problems;
 }
 
+namespace {
+
+// What depends on a channel's past, walked in playing order (following the
+// marker, up to the first position played twice): a slide on a channel that
+// has not sounded a note yet starts from F-number 0, which one player clamps
+// and the other wraps; a tone slide before any 3xx named a speed moves at 1
+// in one player and not at all in the other.
+void playOrderProblems(const Module& m, std::vector<std::string>& problems) {
+    std::vector<bool> visited(m.orders.size(), false);
+    std::array<bool, kChannels> sounded{}, speedSet{};
+    for (size_t pos = 0; pos < m.orders.size() && !visited[pos];) {
+        visited[pos] = true;
+        const uint8_t o = m.orders[pos];
+        if (o >= kJump) {
+            pos = size_t(o - kJump);
+            continue;
+        }
+        ++pos;
+        if (!isPattern(o) || o >= m.patterns.size()) continue;
+        for (int l = 0; l < kLines; ++l)
+            for (int ch = 0; ch < kChannels; ++ch) {
+                const Cell& c = m.patterns[o].lines[size_t(l)][size_t(ch)];
+                const bool pitched = c.note >= 1 && c.note <= 12;
+                const bool slide = c.effect == kPortaUp || c.effect == kPortaDown || c.effect == kTonePorta ||
+                                   c.effect == kTonePortaVolSlide;
+                const bool tonePorta = c.effect == kTonePorta || c.effect == kTonePortaVolSlide;
+                const std::string at = where(int(o), l, ch);
+                if (slide && !sounded[size_t(ch)] && (tonePorta || !pitched))
+                    problems.push_back(at + ": a slide on a channel that has not sounded a note");
+                if (c.effect == kTonePorta && c.param == 0 && !speedSet[size_t(ch)])
+                    problems.push_back(at + ": a tone slide before any speed was named");
+                if (c.effect == kTonePorta && c.param != 0) speedSet[size_t(ch)] = true;
+                if (pitched && c.effect != kTonePorta) sounded[size_t(ch)] = true;
+            }
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> agreementProblems(const Module& m) {
     std::vector<std::string> problems;
+    playOrderProblems(m, problems);
     size_t markers = 0;
     for (uint8_t o : m.orders)
         if (o >= kJump) ++markers;

@@ -75,8 +75,13 @@ struct Module {
 // Why the module cannot be written as a well-formed file; empty when it can.
 std::vector<std::string> layoutProblems(const Module& module);
 // What in the module plays differently in the 1995 routine and in AdPlug's
-// player (notes without instruments, volume effects, breaks, slides onto a C
-// or to the top of octave 7, ...); empty when both play it register for register.
+// player: notes without instruments, instruments without notes, volume
+// effects, breaks, tone slides onto a C or in a key-off cell, more than one
+// jump marker, invalid notes, and, in playing order, slides on a channel
+// before its first note and tone slides before any speed was named. Empty
+// when both play it register for register, but for pitch slides up that
+// reach the top of octave 7, which depend on the pitch reached and are left
+// to the composer.
 std::vector<std::string> agreementProblems(const Module& module);
 
 // The file. Throws std::invalid_argument when layoutProblems is not empty.

@@ -197,7 +197,7 @@ private:
         b[2 + k] = r40;
         b[4 + k] = r60;
         b[6 + k] = r80;
-        b[10 - k] = rE0;
+        b[9 + k] = rE0;
         return true;
     }
 

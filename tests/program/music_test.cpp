@@ -1,0 +1,109 @@
+// The music module: the tune loaded into far memory and prepared, played
+// from the timer interrupt, silenced and freed.
+#include <gtest/gtest.h>
+
+#include "src/file.h"
+#include "src/mem.h"
+#include "src/music.h"
+#include "src/player.h"
+#include "src/timer.h"
+#include "src/timera.h"
+#include "tests/program/player_tune.h"
+#include "tests/support/program_fixture.h"
+
+using namespace testing_support;
+using namespace meridovante;
+
+namespace {
+
+std::vector<uint8_t> oneNote() {
+    player_test::Tune t;
+    t.patterns[0] = player_test::pattern({{0, {{0, 4, 9, 1}}}});
+    return t.bytes();
+}
+
+size_t writesOf(pc::Machine& m, uint8_t reg) {
+    size_t n = 0;
+    for (const auto& w : m.adlib().writeLog()) n += w.reg == reg;
+    return n;
+}
+
+TEST(Music, InitLoadsTheWholeFileIntoAFarBlockAndPreparesIt) {
+    DataFolder folder;
+    folder.write("morvenda.rad", oneNote());
+    pc::Machine m(folder.config());
+    runProgram(m, [&] {
+        mem_init();
+        file_mountDataPath("data");
+        m.adlib().enableWriteLog(true);
+        music_init("morvenda.rad");
+        ASSERT_FALSE(music_songData.isNull());
+        EXPECT_EQ(music_songData.offset, 0);
+        const auto held = pc::bytes(music_songData, uint32_t(oneNote().size()));
+        EXPECT_TRUE(std::equal(held.begin(), held.end(), oneNote().begin()));
+        EXPECT_EQ(m.adlib().writeLog().size(), size_t(0xF5 - 0x20 + 1) + 3) << "silenced and set up, nothing played";
+        PlayMusic();
+        EXPECT_EQ(m.adlib().registers()[0xB0], 0x32) << "the tune was prepared: its note plays";
+    });
+}
+
+TEST(Music, AMissingTuneLeavesANullPointerAndASilentRoutine) {
+    DataFolder folder;
+    pc::Machine m(folder.config());
+    runProgram(m, [&] {
+        mem_init();
+        file_mountDataPath("data");
+        m.adlib().enableWriteLog(true);
+        music_init("morvenda.rad");
+        EXPECT_TRUE(music_songData.isNull());
+        EXPECT_EQ(mem_stats.count, 0);
+        const size_t set = m.adlib().writeLog().size();
+        EXPECT_EQ(set, size_t(0xF5 - 0x20 + 1) + 3) << "the card is silenced and set up all the same";
+        for (int i = 0; i < 50; ++i) PlayMusic();
+        EXPECT_EQ(m.adlib().writeLog().size(), set);
+    });
+}
+
+TEST(Music, PlayHooksTheRoutineOntoTheTimerTickAtInterruptLevel) {
+    DataFolder folder;
+    folder.write("morvenda.rad", oneNote());
+    pc::Machine m(folder.config());
+    PortLog log;
+    runProgram(m, [&] {
+        mem_init();
+        file_mountDataPath("data");
+        music_init("morvenda.rad");
+        timer_init();
+        music_play();
+        EXPECT_EQ(timer_callback, pc::farAddressOf(PlayMusic, "PlayMusic"));
+        m.trace().attach(&log);
+        m.advanceTo(m.scheduler().now() + seconds(0.5));
+        m.trace().detach(&log);
+        timer_deinit();
+    });
+    const auto data = log.writesTo(0x389);
+    ASSERT_FALSE(data.empty()) << "the first tick played the note";
+    for (const auto& w : data) EXPECT_GT(w.depth, 0) << "only from the interrupt";
+    EXPECT_EQ(m.adlib().registers()[0xB0], 0x32);
+}
+
+TEST(Music, DeinitSilencesTheCardAndFreesTheTune) {
+    DataFolder folder;
+    folder.write("morvenda.rad", oneNote());
+    pc::Machine m(folder.config());
+    runProgram(m, [&] {
+        mem_init();
+        file_mountDataPath("data");
+        music_init("morvenda.rad");
+        EXPECT_EQ(mem_stats.count, 1);
+        PlayMusic();
+        m.adlib().enableWriteLog(true);
+        music_deinit();
+        EXPECT_EQ(mem_stats.count, 0);
+    });
+    EXPECT_EQ(m.adlib().writeLog().size(), size_t(0xF5 - 0x20 + 1));
+    EXPECT_EQ(writesOf(m, 0xB0), 1u);
+    EXPECT_EQ(m.adlib().registers()[0xB0], 0x00) << "keyed off";
+}
+
+}  // namespace
