@@ -14,7 +14,8 @@ constexpr uint32_t kVideoMemory = uint32_t(kVideoSegment) * 16;
 
 Time DisplayAdapter::now() const { return machine_.scheduler().now(); }
 
-void DisplayAdapter::startRaster() {
+void DisplayAdapter::powerOn() {
+    setMode(0x03);
     running_ = true;
     raster_.start(rasterTiming().sane(), now());
     bookCapture(now());
@@ -53,10 +54,10 @@ uint8_t DisplayAdapter::syncStatus() const {
 }
 
 void DisplayAdapter::biosOut(uint16_t port, uint8_t value) {
-    if (selfTest_) write(port, value);
-    else machine_.out(port, value);
+    if (running_) machine_.out(port, value);
+    else write(port, value);
 }
 
-uint8_t DisplayAdapter::biosIn(uint16_t port) { return selfTest_ ? read(port) : machine_.in(port); }
+uint8_t DisplayAdapter::biosIn(uint16_t port) { return running_ ? machine_.in(port) : read(port); }
 
 }  // namespace pc

@@ -30,6 +30,8 @@ namespace pc {
 
 class DisplayAdapter : public VideoAdapter {
 public:
+    // The power-on self test sets mode 03h, then the raster starts.
+    void powerOn() override;
     void onRetrace(Time at) override;
     void render(RgbFrame& out) const override;
     double refreshHz() const override { return raster_.timing().refreshHz(); }
@@ -45,9 +47,8 @@ protected:
     virtual RasterTiming rasterTiming() const = 0;
     // The picture the registers and `frame` (retraces so far) make now.
     virtual void describe(Scanout& out, uint64_t frame) const = 0;
-
-    // Starts the raster at power-on.
-    void startRaster();
+    // INT 10h AH=00h with this AL.
+    virtual void setMode(uint8_t al) = 0;
     // After a register write that may change the timing.
     void retime();
     // Input status bit 3 (vertical sync) and bit 0 (display enable off) now.
@@ -61,13 +62,12 @@ protected:
 
     Time now() const;
     Machine& machine_;
-    bool selfTest_ = false;
 
 private:
     void bookCapture(Time after);
 
     RasterClock raster_;
-    bool running_ = false;
+    bool running_ = false;  // false until the self test is over
     uint64_t retraces_ = 0;
     std::vector<uint8_t> frameMemory_;
     Scanout frame_;

@@ -73,13 +73,6 @@ void CgaAdapter::write(uint16_t port, uint8_t value) {
     }
 }
 
-void CgaAdapter::powerOn() {
-    selfTest_ = true;
-    setMode(0x03);
-    selfTest_ = false;
-    startRaster();
-}
-
 void CgaAdapter::int10(Regs& regs) {
     // The CGA's BIOS knows only the mode functions; AH=10h, 12h and 1Ah do
     // not exist there and change nothing.

@@ -30,13 +30,12 @@ public:
     std::span<const uint16_t> ports() const override;
     uint8_t read(uint16_t port) override;
     void write(uint16_t port, uint8_t value) override;
-    void powerOn() override;
     void int10(Regs& regs) override;
 
 private:
     RasterTiming rasterTiming() const override;
     void describe(Scanout& out, uint64_t frame) const override;
-    void setMode(uint8_t mode);
+    void setMode(uint8_t mode) override;
 
     CrtcRegisters crtc_;
     uint8_t modeControl_ = 0;  // 3D8h

@@ -43,13 +43,6 @@ void EgaVgaAdapter::writeCrtc(uint8_t value) {
     if (crtc_.write(value)) retime();
 }
 
-void EgaVgaAdapter::powerOn() {
-    selfTest_ = true;
-    setMode(0x03);
-    selfTest_ = false;
-    startRaster();
-}
-
 void EgaVgaAdapter::int10(Regs& regs) {
     if (regs.ah() == 0x00) {
         setMode(regs.al());

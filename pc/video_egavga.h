@@ -53,7 +53,6 @@ class EgaVgaAdapter : public DisplayAdapter {
 public:
     uint8_t read(uint16_t port) override;
     void write(uint16_t port, uint8_t value) override;
-    void powerOn() override;
     void int10(Regs& regs) override;
 
 protected:
@@ -95,7 +94,7 @@ protected:
     const CharacterSet* font_ = nullptr;
 
 private:
-    void setMode(uint8_t al);
+    void setMode(uint8_t al) override;
     void setPaletteRegister(uint8_t index, uint8_t value);
 
     bool vga_;
