@@ -42,7 +42,8 @@ public:
     virtual void render(RgbFrame& out) const = 0;
     // The rate of the current display timing.
     virtual double refreshHz() const = 0;
-    // Retrace starts so far (whether or not a program saw them).
+    // Frames taken so far, one at each retrace start (whether or not a
+    // program saw it); see video_adapter.h for timings no monitor follows.
     virtual uint64_t retraces() const = 0;
 };
 
