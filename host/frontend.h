@@ -1,12 +1,17 @@
 // What a front-end (window, terminal, recorder, or none) does during a run.
 //
 // The runner owns the machine and the captures; a front-end only shows,
-// paces and feeds keys. Every callback runs on the program's thread, from
-// inside the machine (at a retrace or a presented frame).
+// paces, plays and feeds keys. Every callback runs on the program's thread,
+// from inside the machine (at a retrace or a presented frame).
+//
+// A run may start with frames that nobody watches (--start-frame): the
+// machine runs them unpaced and their sound is discarded. `begin` marks the
+// moment the viewer starts watching; only after it does `onRetrace` come.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "host/options.h"
@@ -14,28 +19,44 @@
 
 namespace host {
 
+struct FrontEndStats {
+    uint64_t presented = 0;  // retraces whose picture was shown (or written)
+    uint64_t dropped = 0;    // retraces whose picture was dropped to keep pace
+    uint64_t underruns = 0;  // audio blocks the device had to fill with silence
+    std::string audio;       // what played the sound, for --stats
+};
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
-    // Before the program starts: open the display, start the audio.
-    // False (with a message) when this front-end cannot run here.
+    // Before the program starts: open the display, the audio, the encoder.
+    // False (with the reason) when this front-end cannot run here.
     virtual bool start(pc::Machine& machine, std::string& error) = 0;
-    // The adapter began a vertical retrace: show its frame, keep pace, take input.
-    virtual void onRetrace(pc::Machine&) {}
+    // Whether the machine's samples are wanted (synthesis costs time).
+    virtual bool wantsSound() const { return false; }
+    // The viewer starts watching at the machine's current time.
+    virtual void begin(pc::Machine&) {}
+    // The adapter began a vertical retrace and took its frame; `sound` is
+    // what the AdLib made since the previous call (empty when not wanted).
+    virtual void onRetrace(pc::Machine&, std::span<const int16_t> /*sound*/) {}
     // The program presented frame n.
     virtual void onFrame(pc::Machine&, uint64_t) {}
-    // The program has ended: the display goes away, the terminal is restored.
-    virtual void stop(pc::Machine&) {}
-    // Statistics for --stats.
-    virtual uint64_t droppedFrames() const { return 0; }
-    virtual uint64_t audioUnderruns() const { return 0; }
+    // True once per request of the viewer to end the demo (window closed).
+    virtual bool takeEndRequest() { return false; }
+    // The program has ended (`sound` is the rest of it): the display goes
+    // away, the terminal is restored, the file is finished. May throw
+    // pc::HostAbort when a capture could not be completed.
+    virtual void stop(pc::Machine&, std::span<const int16_t> /*sound*/) {}
+    virtual FrontEndStats stats() const { return {}; }
 };
 
 // No display, no pacing: as fast as the host allows.
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd();
-
-// Made by the front-ends that exist in this build; null when `kind` is not available.
+// An SDL2 window with sound.
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options);
+// Truecolour half blocks on the controlling terminal, with sound.
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options);
+// A lossless video with sound through ffmpeg, unpaced.
+std::unique_ptr<FrontEnd> makeRecordFrontEnd(const Options& options, std::FILE* err);
 
 }  // namespace host

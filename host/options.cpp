@@ -151,8 +151,12 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
             return result;
         }
     }
+    if (!o.recordPath.empty() && (o.frontEnd == FrontEndKind::Window || o.frontEnd == FrontEndKind::Terminal)) {
+        result.error = "--record runs headless; it cannot be combined with --window or --terminal";
+        return result;
+    }
     if (o.frontEnd == FrontEndKind::Headless && o.startFrame) {
-        result.error = "--start-frame needs a window or a terminal to continue in";
+        result.error = "--start-frame needs a window, a terminal or --record to continue in";
         return result;
     }
     return result;
@@ -178,6 +182,7 @@ std::string usageText() {
            "  --scale integer|smooth  how the picture is scaled (default integer)\n"
            "  --mute                  no sound\n"
            "  --start-frame N         run frames 1..N-1 headless, then continue in the front-end\n"
+           "                          (or start the --record there)\n"
            "  --stats                 print frame, audio and CPU statistics at the end\n"
            "\n"
            "Recording (headless pacing):\n"
@@ -185,11 +190,18 @@ std::string usageText() {
            "  --dump-vram N:FILE      the 16 KiB at B800:0000 when frame N is presented\n"
            "  --screenshot N:FILE     the picture of frame N as PNG\n"
            "  --wav FILE              the sound of the whole run\n"
-           "  --record FILE           lossless video with sound of the whole run (needs ffmpeg)\n"
+           "  --record FILE           lossless video with sound of the whole run, Matroska with\n"
+           "                          FFV1 and FLAC at the adapter's refresh rate (needs ffmpeg)\n"
            "  --summary FILE          one line per frame: time, timer ticks, video memory hash\n"
            "  --trace FILE            every port access, interrupt and vector change\n"
            "\n"
-           "  --help, --version\n";
+           "  --help, --version\n"
+           "\n"
+           "Keys in the window: F11 or Alt+Enter full screen, F12 screenshot (PNG in the current\n"
+           "folder); closing the window or Ctrl+C ends the demo as Escape does.\n"
+           "\n"
+           "Exit status: the program's own (0, or 1 when out of memory), 2 bad options,\n"
+           "3 machine fault, 4 a capture failed, 128+N ended by signal N.\n";
 }
 
 }  // namespace host

@@ -1,7 +1,12 @@
 #include "host/runner.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -20,7 +25,7 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kEscapePress = 0x01;
+constexpr uint8_t kEscapePress = 0x01;  // set-1 make code of Escape
 
 std::atomic<int> g_signal{0};
 std::atomic<int> g_signals{0};
@@ -94,8 +99,7 @@ public:
         }
         if (!o.wavPath.empty()) {
             std::string error;
-            if (wav_.open(o.wavPath, pc::AdLib::kSampleRateHz, error)) m.adlib().enableSamples(true);
-            else report("cannot write the sound (" + error + ")", o.wavPath);
+            if (!wav_.open(o.wavPath, pc::AdLib::kSampleRateHz, error)) report("cannot write the sound (" + error + ")", o.wavPath);
         }
         if (o.frames) escape_ = std::make_unique<EscapeAfterFrame>(m, *o.frames);
     }
@@ -109,12 +113,7 @@ public:
 
     bool wantsSamples() const { return wav_.isOpen(); }
 
-    void onRetrace() {
-        if (!wav_.isOpen()) return;
-        samples_.clear();
-        machine_.adlib().takeSamples(samples_);
-        wav_.append(samples_);
-    }
+    void onSound(const std::vector<int16_t>& samples) { wav_.append(samples); }
 
     void onFrame(uint64_t frame) {
         if (escape_) escape_->onFrame(frame);
@@ -138,7 +137,6 @@ public:
     }
 
     void finish() {
-        onRetrace();
         if (wav_.isOpen() && !wav_.close()) report("writing the sound failed", options_.wavPath);
     }
 
@@ -155,9 +153,49 @@ private:
     std::unique_ptr<pc::TextTraceWriter> traceWriter_;
     std::FILE* summary_ = nullptr;
     capture::WavWriter wav_;
-    std::vector<int16_t> samples_;
     std::unique_ptr<EscapeAfterFrame> escape_;
     pc::RgbFrame picture_;
+};
+
+// Presses Escape for a viewer who asked to leave (closed the window, or a
+// first Ctrl+C): make now, break a moment later, and again every few
+// seconds while the program has not ended, since a press during the
+// loading reaches only the BIOS.
+class EscapePresser {
+public:
+    static constexpr pc::Time kHold = pc::kOscillatorHz / 10;
+    static constexpr pc::Time kAgain = pc::kOscillatorHz * 3;
+
+    explicit EscapePresser(pc::Machine& m) : machine_(m) {}
+
+    void request() {
+        if (active_) return;
+        active_ = true;
+        press(machine_.scheduler().now());
+    }
+
+    void onRetrace() {
+        if (!active_) return;
+        const pc::Time now = machine_.scheduler().now();
+        if (down_ && now >= releaseAt_) {
+            machine_.keyboard().queue(kEscapeRelease);
+            down_ = false;
+        }
+        if (!down_ && now >= againAt_) press(now);
+    }
+
+private:
+    void press(pc::Time now) {
+        machine_.keyboard().queue(kEscapePress);
+        down_ = true;
+        releaseAt_ = now + kHold;
+        againAt_ = now + kAgain;
+    }
+
+    static constexpr uint8_t kEscapeRelease = 0x81;
+    pc::Machine& machine_;
+    bool active_ = false, down_ = false;
+    pc::Time releaseAt_ = 0, againAt_ = 0;
 };
 
 class HeadlessFrontEnd : public FrontEnd {
@@ -165,25 +203,70 @@ public:
     bool start(pc::Machine&, std::string&) override { return true; }
 };
 
-std::unique_ptr<FrontEnd> chooseFrontEnd(const Options& o, std::FILE* err) {
-    auto fallback = [&](const char* what) {
-        std::fprintf(err, "meridovante: %s; running headless\n", what);
-        return makeHeadlessFrontEnd();
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// The front-end the options ask for, started; null (after a message) when a
+// recording cannot start.
+std::unique_ptr<FrontEnd> startFrontEnd(const Options& o, pc::Machine& m, std::FILE* err) {
+    std::string error;
+    if (!o.recordPath.empty()) {
+        std::unique_ptr<FrontEnd> recorder = makeRecordFrontEnd(o, err);
+        if (recorder->start(m, error)) return recorder;
+        std::fprintf(err, "meridovante: %s\n", error.c_str());
+        return nullptr;
+    }
+    auto attempt = [&](std::unique_ptr<FrontEnd> f, const char* what, bool quiet) -> std::unique_ptr<FrontEnd> {
+        error.clear();
+        if (f->start(m, error)) return f;
+        if (!quiet) std::fprintf(err, "meridovante: no %s (%s); running headless\n", what, error.c_str());
+        return nullptr;
     };
-    if (o.frontEnd == FrontEndKind::Headless || !o.recordPath.empty()) return makeHeadlessFrontEnd();
-    if (o.frontEnd == FrontEndKind::Window) {
-        if (auto w = makeWindowFrontEnd(o)) return w;
-        return fallback("no window front-end in this build");
+    std::unique_ptr<FrontEnd> chosen;
+    switch (o.frontEnd) {
+        case FrontEndKind::Headless: break;
+        case FrontEndKind::Window: chosen = attempt(makeWindowFrontEnd(o), "window", false); break;
+        case FrontEndKind::Terminal: chosen = attempt(makeTerminalFrontEnd(o), "terminal", false); break;
+        case FrontEndKind::Automatic:
+            if (hasDisplay()) {
+                chosen = attempt(makeWindowFrontEnd(o), "window", true);
+                if (!chosen) std::fprintf(err, "meridovante: no window (%s)\n", error.c_str());
+            }
+            if (!chosen && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+                chosen = attempt(makeTerminalFrontEnd(o), "terminal", false);
+            break;
     }
-    if (o.frontEnd == FrontEndKind::Terminal) {
-        if (auto t = makeTerminalFrontEnd(o)) return t;
-        return fallback("no terminal front-end in this build");
+    if (!chosen) {
+        chosen = makeHeadlessFrontEnd();
+        chosen->start(m, error);
     }
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-        if (auto w = makeWindowFrontEnd(o)) return w;
-    if (isatty(fileno(stdout)))
-        if (auto t = makeTerminalFrontEnd(o)) return t;
-    return makeHeadlessFrontEnd();
+    return chosen;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s, double wallSeconds, double cpu) {
+    const double virtualSeconds = pc::toSeconds(m.scheduler().now());
+    std::fprintf(err,
+                 "meridovante: stats: %llu frames presented, %llu display frames dropped (%llu retraces, "
+                 "%llu frames seen by the program)\n",
+                 (unsigned long long)s.presented, (unsigned long long)s.dropped,
+                 (unsigned long long)m.video().retraces(), (unsigned long long)m.framesObserved());
+    std::fprintf(err, "meridovante: stats: %llu audio underruns (%s)\n", (unsigned long long)s.underruns,
+                 s.audio.empty() ? "no sound output" : s.audio.c_str());
+    std::fprintf(err,
+                 "meridovante: stats: %llu timer ticks, %.2f s virtual, %.2f s wall, %.2f s CPU "
+                 "(%.1f %% of one core)\n",
+                 (unsigned long long)m.irqsTaken(0), virtualSeconds, wallSeconds, cpu,
+                 wallSeconds > 0 ? 100.0 * cpu / wallSeconds : 0.0);
 }
 
 }  // namespace
@@ -201,6 +284,7 @@ std::filesystem::path chooseFolder(const Options& options) {
 }
 
 int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
+    const auto wallStart = std::chrono::steady_clock::now();
     pc::MachineConfig config;
     config.adapter = options.adapter;
     config.egaSwitch = options.egaSwitch;
@@ -216,30 +300,51 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
 
     pc::Machine machine(config);
     Captures captures(options, machine, err);
-    std::unique_ptr<FrontEnd> frontEnd = chooseFrontEnd(options, err);
-    std::string error;
-    if (!frontEnd->start(machine, error)) {
-        std::fprintf(err, "meridovante: %s; running headless\n", error.c_str());
-        frontEnd = makeHeadlessFrontEnd();
-        frontEnd->start(machine, error);
-    }
+    std::unique_ptr<FrontEnd> frontEnd = startFrontEnd(options, machine, err);
+    if (!frontEnd) return kExitCaptureFailed;
+
+    // The AdLib synthesises from power-on whenever anyone listens, so that
+    // the chip's state is right when the viewer starts watching late.
+    const bool sound = captures.wantsSamples() || frontEnd->wantsSound();
+    machine.adlib().enableSamples(sound);
+    std::vector<int16_t> samples;
+    auto takeSound = [&] {
+        samples.clear();
+        if (!sound) return;
+        machine.adlib().takeSamples(samples);
+        captures.onSound(samples);
+    };
+
+    // The viewer starts watching when the program has presented frame
+    // (start frame - 1), or its first frame, the one of the video start-up.
+    const uint64_t watchFrom = options.startFrame ? options.startFrame - 1 : 0;
+    bool watching = false;
+    EscapePresser escape(machine);
+    int signalsSeen = 0;
 
     std::string printed;
     machine.hooks().standardOutput = [&](std::string_view text) { printed.append(text); };
     machine.hooks().frameObserved = [&](uint64_t frame) {
         captures.onFrame(frame);
-        frontEnd->onFrame(machine, frame);
+        if (!watching && frame >= watchFrom) {
+            takeSound();  // what was made before this moment is not heard
+            watching = true;
+            frontEnd->begin(machine);
+        }
+        if (watching) frontEnd->onFrame(machine, frame);
     };
     machine.hooks().retrace = [&] {
         if (const int n = g_signals.exchange(0)) {
-            static int seen = 0;
-            seen += n;
             // The first interrupt ends the demo the normal way; another one ends it now.
-            if (seen == 1) machine.keyboard().queue(kEscapePress);
-            else throw pc::HostAbort{128 + g_signal.load()};
+            signalsSeen += n;
+            if (signalsSeen > 1) throw pc::HostAbort{128 + g_signal.load()};
+            escape.request();
         }
-        captures.onRetrace();
-        frontEnd->onRetrace(machine);
+        escape.onRetrace();
+        takeSound();
+        if (!watching) return;
+        frontEnd->onRetrace(machine, samples);
+        if (frontEnd->takeEndRequest()) escape.request();
     };
 
     struct sigaction action {};
@@ -250,22 +355,36 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     sigaction(SIGTERM, &action, &oldTerm);
 
     int status = 0;
+    std::string fatal;
     try {
         status = machine.run(program);
     } catch (const pc::MachineFault& fault) {
-        frontEnd->stop(machine);
-        std::fprintf(err, "meridovante: machine fault: %s\n", fault.what());
+        fatal = std::string("machine fault: ") + fault.what();
         status = kExitMachineFault;
-        frontEnd.reset();
     } catch (const pc::HostAbort& abort) {
         status = abort.status;
+    } catch (const std::exception& e) {
+        fatal = std::string("internal error: ") + e.what();
+        status = kExitMachineFault;
+    }
+    takeSound();
+    try {
+        frontEnd->stop(machine, watching ? std::span<const int16_t>(samples) : std::span<const int16_t>());
+    } catch (const pc::HostAbort& abort) {
+        if (status == 0) status = abort.status;
     }
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
-    if (frontEnd) frontEnd->stop(machine);
+    const FrontEndStats stats = frontEnd->stats();
+    frontEnd.reset();
     captures.finish();
+    if (!fatal.empty()) std::fprintf(err, "meridovante: %s\n", fatal.c_str());
     std::fwrite(printed.data(), 1, printed.size(), out);
     std::fflush(out);
+    if (options.stats) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        printStats(err, machine, stats, wall, cpuSeconds());
+    }
     // A run ended by a signal reports it, after the program's own shut-down.
     if (status == 0 && g_signal.load() != 0) status = 128 + g_signal.load();
     return status;

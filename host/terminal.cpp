@@ -1,0 +1,304 @@
+// The terminal front-end: the picture as truecolour half blocks, paced and
+// with sound as in the window.
+//
+// A writer thread turns the latest picture into escape codes and writes
+// them, so a slow terminal never holds up the PC (and its sound): a picture
+// it had no time for is replaced by the next one and counts as dropped.
+// The terminal is restored (cursor, colours, main screen, input mode) when
+// the run stops, and also from the handlers of the signals that would end
+// or stop the process without the runner's help.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "host/audio_output.h"
+#include "host/frontend.h"
+#include "host/pacer.h"
+#include "host/scancodes.h"
+#include "host/terminal_input.h"
+#include "host/terminal_screen.h"
+
+namespace host {
+
+namespace {
+
+// What the signal handlers need to put the terminal back: written before
+// the handlers are installed, read only by them.
+struct TerminalRestore {
+    int in = -1, out = -1;
+    termios saved{};
+    termios raw{};
+    std::atomic<bool> active{false};
+    std::atomic<bool> resumed{false};
+};
+TerminalRestore g_restore;
+
+void writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+void leaveScreen() {
+    writeAll(g_restore.out, kLeaveScreen, std::strlen(kLeaveScreen));
+    tcsetattr(g_restore.in, TCSANOW, &g_restore.saved);
+}
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGHUP};
+
+extern "C" void onFatalSignal(int number) {
+    if (g_restore.active.exchange(false)) leaveScreen();
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+extern "C" void onStopSignal(int) {
+    const int saved = errno;
+    const bool active = g_restore.active.load();
+    if (active) leaveScreen();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    struct sigaction again {};
+    again.sa_handler = onStopSignal;
+    sigemptyset(&again.sa_mask);
+    sigaction(SIGTSTP, &again, nullptr);
+    if (active) {
+        tcsetattr(g_restore.in, TCSANOW, &g_restore.raw);
+        writeAll(g_restore.out, kEnterScreen, std::strlen(kEnterScreen));
+        g_restore.resumed.store(true);
+    }
+    errno = saved;
+}
+
+class TerminalFrontEnd : public FrontEnd {
+public:
+    explicit TerminalFrontEnd(const Options& o) : options_(o) {}
+    ~TerminalFrontEnd() override { close(); }
+
+    bool start(pc::Machine& machine, std::string& error) override;
+    bool wantsSound() const override { return !options_.mute; }
+    // The clock starts at the first retrace watched (see the window).
+    void begin(pc::Machine&) override { anchored_ = false; }
+    void onRetrace(pc::Machine& machine, std::span<const int16_t> sound) override;
+    void stop(pc::Machine&, std::span<const int16_t>) override { close(); }
+    FrontEndStats stats() const override {
+        const uint64_t replaced = replaced_.load();
+        return {posted_ - replaced, pacer_.dropped() + replaced, audio_.underruns(),
+                options_.mute ? "muted" : audio_.description()};
+    }
+
+private:
+    void close();
+    void writerLoop();
+    void readKeys(pc::Machine& machine);
+
+    const Options& options_;
+    int in_ = -1, out_ = -1, ownFd_ = -1;
+    bool started_ = false;
+    struct sigaction oldFatal_[std::size(kFatalSignals)]{};
+    struct sigaction oldStop_ {};
+
+    Pacer pacer_;
+    bool anchored_ = false;
+    AudioOutput audio_;
+    KeyboardTranslator keys_;
+    // Keys a terminal reported, with the time their synthetic hold ends.
+    struct Held {
+        TerminalKey key;
+        pc::Time until;
+    };
+    std::vector<Held> held_;
+    static constexpr pc::Time kHold = pc::kOscillatorHz / 10;
+    pc::RgbFrame frame_;
+    std::string audioWarning_;
+    uint64_t posted_ = 0;
+
+    // Between the program's thread and the writer.
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    CellPicture next_;
+    bool pending_ = false, quit_ = false;
+    std::atomic<uint64_t> replaced_{0};
+};
+
+bool TerminalFrontEnd::start(pc::Machine&, std::string& error) {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        in_ = STDIN_FILENO;
+        out_ = STDOUT_FILENO;
+    } else {
+        ownFd_ = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+        if (ownFd_ < 0) {
+            error = "no terminal to draw on";
+            return false;
+        }
+        in_ = out_ = ownFd_;
+    }
+    termios saved{};
+    if (tcgetattr(in_, &saved) != 0) {
+        error = std::string("cannot set up the terminal (") + std::strerror(errno) + ")";
+        close();
+        return false;
+    }
+    // Keys one at a time without echo; Ctrl+C still interrupts (the runner
+    // turns the first one into Escape).
+    termios raw = saved;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~tcflag_t(IXON | ICRNL);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    g_restore.in = in_;
+    g_restore.out = out_;
+    g_restore.saved = saved;
+    g_restore.raw = raw;
+    struct sigaction fatal {};
+    fatal.sa_handler = onFatalSignal;
+    sigemptyset(&fatal.sa_mask);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &fatal, &oldFatal_[i]);
+    struct sigaction stopAction {};
+    stopAction.sa_handler = onStopSignal;
+    sigemptyset(&stopAction.sa_mask);
+    sigaction(SIGTSTP, &stopAction, &oldStop_);
+    tcsetattr(in_, TCSANOW, &raw);
+    writeAll(out_, kEnterScreen, std::strlen(kEnterScreen));
+    g_restore.active.store(true);
+    started_ = true;
+    if (!options_.mute) {
+        std::string why;
+        if (!audio_.open(why)) {
+            // Said on the main screen after the run: the picture covers it now.
+            audioWarning_ = why;
+        }
+    }
+    writer_ = std::thread([this] { writerLoop(); });
+    return true;
+}
+
+void TerminalFrontEnd::close() {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
+    audio_.close();
+    if (started_) {
+        if (g_restore.active.exchange(false)) leaveScreen();
+        for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &oldFatal_[i], nullptr);
+        sigaction(SIGTSTP, &oldStop_, nullptr);
+        started_ = false;
+        if (!audioWarning_.empty()) std::fprintf(stderr, "meridovante: %s; the demo played silent\n", audioWarning_.c_str());
+        audioWarning_.clear();
+    }
+    if (ownFd_ >= 0) ::close(ownFd_);
+    ownFd_ = in_ = out_ = -1;
+}
+
+void TerminalFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> sound) {
+    if (!started_) return;
+    audio_.push(sound);
+    const pc::Time now = machine.scheduler().now();
+    if (!anchored_) {
+        pacer_.anchor(now, WallClock::now());
+        anchored_ = true;
+    }
+    if (pacer_.judge(now, WallClock::now(), framePeriod(machine.video().refreshHz())) == Pacer::Verdict::Show) {
+        winsize size{};
+        if (ioctl(out_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = winsize{24, 80, 0, 0};
+        machine.video().render(frame_);
+        CellPicture picture;
+        sampleFrame(frame_, size.ws_col, size.ws_row, picture);
+        std::this_thread::sleep_until(pacer_.due(now));
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_) replaced_.fetch_add(1);
+            next_ = std::move(picture);
+            pending_ = true;
+        }
+        wake_.notify_one();
+        ++posted_;
+    }
+    readKeys(machine);
+}
+
+void TerminalFrontEnd::writerLoop() {
+    TerminalScreen screen;
+    std::string bytes;
+    for (;;) {
+        CellPicture picture;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return pending_ || quit_; });
+            if (quit_) return;
+            picture = std::move(next_);
+            pending_ = false;
+        }
+        if (g_restore.resumed.exchange(false)) screen.invalidate();
+        bytes.clear();
+        screen.update(picture, bytes);
+        writeAll(out_, bytes.data(), bytes.size());
+    }
+}
+
+void TerminalFrontEnd::readKeys(pc::Machine& machine) {
+    const pc::Time now = machine.scheduler().now();
+    std::vector<uint8_t> bytes;
+    // Synthetic releases first, then what the terminal sent since.
+    for (size_t i = 0; i < held_.size();) {
+        if (held_[i].until > now) {
+            ++i;
+            continue;
+        }
+        const TerminalKey k = held_[i].key;
+        keys_.release(k.key, bytes);
+        if (k.ctrl) keys_.release(SDL_SCANCODE_LCTRL, bytes);
+        if (k.shift) keys_.release(SDL_SCANCODE_LSHIFT, bytes);
+        held_.erase(held_.begin() + std::ptrdiff_t(i));
+    }
+    pollfd fd{in_, POLLIN, 0};
+    char input[256];
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+        const ssize_t n = ::read(in_, input, sizeof input);
+        if (n > 0) {
+            for (const TerminalKey& k : parseTerminalInput(std::string_view(input, size_t(n)))) {
+                // The terminal repeating a key that is still held keeps it held.
+                bool holding = false;
+                for (Held& h : held_)
+                    if (h.key == k) {
+                        h.until = now + kHold;
+                        holding = true;
+                    }
+                if (holding) continue;
+                if (k.shift) keys_.press(SDL_SCANCODE_LSHIFT, now, bytes);
+                if (k.ctrl) keys_.press(SDL_SCANCODE_LCTRL, now, bytes);
+                keys_.press(k.key, now, bytes);
+                held_.push_back({k, now + kHold});
+            }
+        }
+    }
+    keys_.tick(now, bytes);
+    if (!bytes.empty()) machine.keyboard().queue(bytes);
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options) {
+    return std::make_unique<TerminalFrontEnd>(options);
+}
+
+}  // namespace host

@@ -1,0 +1,304 @@
+// The SDL2 window: the adapter's picture at 4:3, paced to the wall clock at
+// the adapter's own refresh rate, with sound and the keyboard.
+//
+// Presenting never waits for the host display's vertical sync: the pacer
+// sleeps until each retrace's wall time, so the PC keeps its 70.09 Hz (or
+// 59.92 Hz) on any monitor. A picture that did not change since the last
+// one is not drawn or presented again (the window keeps showing it).
+//
+// Drawing goes through an SDL renderer with a streaming texture, unless
+// that renderer is OpenGL run by the CPU (llvmpipe, as under Xvfb): then
+// the picture is scaled straight into the window's surface, which costs a
+// fraction of what a software rasteriser spends on the same copy.
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/audio_output.h"
+#include "host/frontend.h"
+#include "host/geometry.h"
+#include "host/pacer.h"
+#include "host/png_writer.h"
+#include "host/scale.h"
+#include "host/scancodes.h"
+
+namespace host {
+
+namespace {
+
+// Whether the renderer's OpenGL is a software rasteriser.
+bool softwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
+}
+
+// The four bars around `picture` in an area of w x h.
+std::array<SDL_Rect, 4> bars(int w, int h, Rect p) {
+    return {SDL_Rect{0, 0, w, p.y}, SDL_Rect{0, p.y + p.h, w, h - p.y - p.h}, SDL_Rect{0, p.y, p.x, p.h},
+            SDL_Rect{p.x + p.w, p.y, w - p.x - p.w, p.h}};
+}
+
+class WindowFrontEnd : public FrontEnd {
+public:
+    explicit WindowFrontEnd(const Options& o) : options_(o) {}
+    ~WindowFrontEnd() override { close(); }
+
+    bool start(pc::Machine& machine, std::string& error) override;
+    bool wantsSound() const override { return !options_.mute; }
+    // The clock starts at the first retrace watched: the loading before it
+    // takes no virtual time, however long it takes the host.
+    void begin(pc::Machine&) override { anchored_ = false; }
+    void onRetrace(pc::Machine& machine, std::span<const int16_t> sound) override;
+    bool takeEndRequest() override { return std::exchange(endRequested_, false); }
+    void stop(pc::Machine&, std::span<const int16_t>) override { close(); }
+    FrontEndStats stats() const override {
+        return {presented_, pacer_.dropped(), audio_.underruns(), options_.mute ? "muted" : audio_.description()};
+    }
+
+private:
+    bool open(int w, int h, std::string& error);
+    void close();
+    // Draws the shown picture and its bars into the back buffer.
+    bool draw();
+    bool drawWithRenderer(int outW, int outH);
+    bool drawIntoSurface();
+    void present();
+    void pollEvents(pc::Machine& machine);
+    void onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes);
+    void toggleFullscreen();
+    void saveScreenshot();
+
+    const Options& options_;
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;  // null: drawing into the window's surface
+    SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    pc::RgbFrame frame_, shown_;
+    bool redraw_ = true;
+    bool endRequested_ = false;
+    Pacer pacer_;
+    bool anchored_ = false;
+    AudioOutput audio_;
+    KeyboardTranslator keys_;
+    uint64_t presented_ = 0;
+};
+
+bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
+    // The runner handles Ctrl+C; the pacer, not the display, sets the pace.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    video_ = true;
+    machine.video().render(frame_);
+    SDL_Rect usable{0, 0, 1280, 1024};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int h = defaultWindowHeight(frame_.height, usable.h - 48);
+    if (!open(std::min(widthFor43(h), usable.w), h, error)) {
+        close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    if (!options_.mute) {
+        std::string why;
+        if (!audio_.open(why)) std::fprintf(stderr, "meridovante: %s; the demo plays silent\n", why.c_str());
+    }
+    return true;
+}
+
+bool WindowFrontEnd::open(int w, int h, std::string& error) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Meridovante", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (softwareOpenGl(renderer_) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        // A window without OpenGL, drawn through its surface.
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        renderer_ = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window_ = SDL_CreateWindow("Meridovante", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_ || !SDL_GetWindowSurface(window_)) {
+            error = SDL_GetError();
+            return false;
+        }
+    }
+    return true;
+}
+
+void WindowFrontEnd::close() {
+    audio_.close();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_ = false;
+}
+
+void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> sound) {
+    if (!window_) return;
+    audio_.push(sound);
+    const pc::Time now = machine.scheduler().now();
+    if (!anchored_) {
+        pacer_.anchor(now, WallClock::now());
+        anchored_ = true;
+    }
+    std::vector<uint8_t> bytes;
+    keys_.tick(now, bytes);
+    if (!bytes.empty()) machine.keyboard().queue(bytes);
+
+    if (pacer_.judge(now, WallClock::now(), framePeriod(machine.video().refreshHz())) == Pacer::Verdict::Show) {
+        machine.video().render(frame_);
+        const bool changed = frame_.width != shown_.width || frame_.height != shown_.height ||
+                             frame_.pixels != shown_.pixels;
+        if (changed) std::swap(frame_, shown_);
+        const bool drawn = (changed || redraw_) && draw();
+        std::this_thread::sleep_until(pacer_.due(now));
+        if (drawn) present();
+        ++presented_;
+    }
+    pollEvents(machine);
+}
+
+bool WindowFrontEnd::draw() {
+    if (shown_.width <= 0 || shown_.height <= 0) return false;
+    int outW = 0, outH = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const bool drawn = renderer_ ? drawWithRenderer(outW, outH) : drawIntoSurface();
+    if (drawn) redraw_ = false;
+    return drawn;
+}
+
+bool WindowFrontEnd::drawWithRenderer(int outW, int outH) {
+    if (!texture_ || textureW_ != shown_.width || textureH_ != shown_.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        // 0x00RRGGBB words, as the adapter renders them.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                     shown_.height);
+        if (!texture_) return false;
+        SDL_SetTextureScaleMode(texture_, options_.smoothScaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        textureW_ = shown_.width;
+        textureH_ = shown_.height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(), shown_.width * int(sizeof(uint32_t)));
+    const Rect r = fitPicture(outW, outH, shown_.height, !options_.smoothScaling);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars(outW, outH, r))
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    const SDL_Rect picture{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    return true;
+}
+
+bool WindowFrontEnd::drawIntoSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+    if (!surface) return false;
+    const Rect r = fitPicture(surface->w, surface->h, shown_.height, !options_.smoothScaling);
+    for (const SDL_Rect& bar : bars(surface->w, surface->h, r))
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown_.pixels.data(), shown_.width, shown_.height, 32,
+                                                             shown_.width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!source) return false;
+    SDL_Rect to{r.x, r.y, r.w, r.h};
+    const bool sameFormat = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                            surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (options_.smoothScaling) {
+        SDL_SoftStretchLinear(source, nullptr, surface, &to);
+    } else if (sameFormat) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        scaleNearest(shown_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, r);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        SDL_BlitScaled(source, nullptr, surface, &to);
+    }
+    SDL_FreeSurface(source);
+    return true;
+}
+
+void WindowFrontEnd::present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+    else SDL_UpdateWindowSurface(window_);
+}
+
+void WindowFrontEnd::pollEvents(pc::Machine& machine) {
+    std::vector<uint8_t> bytes;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: endRequested_ = true; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: endRequested_ = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: keys_.releaseAll(bytes); break;
+                    default: redraw_ = true; break;  // exposed, resized, restored, ...
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: onKey(machine, e.key, bytes); break;
+            default: break;
+        }
+    }
+    if (!bytes.empty()) machine.keyboard().queue(bytes);
+}
+
+void WindowFrontEnd::onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool down = key.type == SDL_KEYDOWN;
+    // Host keys: full screen and screenshot never reach the PC.
+    const bool altEnter = (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
+                          (key.keysym.mod & KMOD_ALT) && !keys_.isDown(code);
+    if (code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 || altEnter) {
+        if (down && !key.repeat) {
+            if (code == SDL_SCANCODE_F12) saveScreenshot();
+            else toggleFullscreen();
+        }
+        return;
+    }
+    if (key.repeat) return;  // the PC's keyboard makes its own repeats
+    if (down) keys_.press(code, machine.scheduler().now(), bytes);
+    else keys_.release(code, bytes);
+}
+
+void WindowFrontEnd::toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw_ = true;
+}
+
+void WindowFrontEnd::saveScreenshot() {
+    const std::string path = capture::freshName(".", "shot", ".png");
+    std::string error;
+    if (capture::writePng(path, shown_.width, shown_.height, shown_.pixels, error))
+        std::fprintf(stderr, "meridovante: screenshot %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options) {
+    return std::make_unique<WindowFrontEnd>(options);
+}
+
+}  // namespace host
