@@ -13,8 +13,8 @@ namespace pc {
 namespace {
 Machine* g_current = nullptr;
 
-// A program that polls a port whose value never changes for this long is
-// stuck for good; the run ends with a machine fault instead of hanging.
+// A program that reads one port and nothing else for this long is stuck for
+// good; the run ends with a machine fault instead of hanging.
 constexpr Time kPollingLimit = 60 * kOscillatorHz;
 }  // namespace
 
@@ -61,17 +61,20 @@ uint8_t Machine::in(uint16_t port) {
     if (trace_.active())
         trace_.each([&](TraceObserver& o) { o.portRead(now, cpu_.depth(), port, value, device != nullptr); });
 
-    // A read that repeats the previous one and sees the same value is a
-    // polling loop: this read lasts until the value can change (or something
-    // else happens first), so the loop costs a few reads, not thousands.
+    // Reading one port over and over without any other access is polling.
+    // Nothing the program does needs that for a virtual minute: it is stuck.
+    const bool repeated = last.read && last.port == port;
+    if (!repeated) last.pollingSince = now;
+    if (repeated && now - last.pollingSince > kPollingLimit) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the program has done nothing but read port %03Xh for a minute", port);
+        throw MachineFault(text);
+    }
+    // A repeated read that sees the same value lasts until the value can
+    // change (or something else happens first), so a polling loop costs a
+    // few reads, not thousands.
     Time until = now + config_.busCycle;
-    if (last.read && last.port == port && value == last.value) {
-        if (now - last.pollingSince > kPollingLimit) {
-            char text[96];
-            std::snprintf(text, sizeof text, "the program has polled port %03Xh for a minute and it stayed %02Xh",
-                          port, value);
-            throw MachineFault(text);
-        }
+    if (repeated && value == last.value) {
         const Time stable = device ? device->stableUntil(port & 0x3FF, now) : kNever;
         const Time skip = std::min(stable, scheduler_.nextEventTime());
         if (skip == kNever) {
@@ -80,8 +83,6 @@ uint8_t Machine::in(uint16_t port) {
             throw MachineFault(text);
         }
         until = std::max(until, skip);
-    } else {
-        last.pollingSince = now;
     }
     if (cpu_.depth() == 0 && port == 0x3DA) noteMainFlowRead(port, value);
     last.port = port;

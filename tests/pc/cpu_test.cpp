@@ -85,3 +85,21 @@ TEST(Cpu, UnownedPortsReadFFh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cpu, APollingLoopThatCanNeverEndIsAMachineFault) {
+    // Waiting for a bit on a port nobody decodes: it reads FFh forever.
+    pc::Machine m(pc::MachineConfig{});
+    try {
+        runProgram(m, [] {
+            for (;;)
+                if (!(pc::inp(0x3BA) & 0x80)) break;
+        });
+        FAIL();
+    } catch (const pc::MachineFault& e) {
+        EXPECT_STREQ(e.what(), "the program has done nothing but read port 3BAh for a minute");
+    }
+}
+
+}  // namespace
