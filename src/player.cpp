@@ -9,7 +9,6 @@ namespace {
 constexpr int kChannels = 9;
 constexpr int kInstrumentBytes = 11;
 constexpr uint8_t kKeyOn = 0x20;
-constexpr uint8_t kNoteKeyOff = 15;
 constexpr uint8_t kMaxParam = 99;
 // A linear pitch: block x 344 + F-number - 342. One octave spans the F-numbers
 // 156h-2ADh, so the top of block 7 is 7 x 344 + 343.
@@ -64,6 +63,8 @@ uint32_t player_patternPos = 0;  // the next stored line's byte
 
 Channel player_channels[kChannels];
 
+// The chip needs time after the index and after the data; the status reads
+// are the delay.
 void player_writeRegister(uint8_t reg, uint8_t value) {
     pc::outp(player_adlibPort, reg);
     for (int i = 0; i < 6; ++i) pc::inp(player_adlibPort);

@@ -140,6 +140,13 @@ TEST(PlayerTimeline, JumpMarkersAreFollowedAlsoInChains) {
     }
 }
 
+TEST(PlayerTimeline, TheSlowTimerFlagChangesNothing) {
+    Tune t;
+    t.flags = 0x40 | 3;
+    t.patterns[0] = pattern({{0, {{0, 3, 1, 1}}}, {1, {{0, 3, 2, 1}}}});
+    EXPECT_EQ(replay(t.bytes(), 6).keyOns(0), (std::vector<size_t>{0, 3})) << "still speed 3 at 50 steps a second";
+}
+
 TEST(PlayerTimeline, SpeedZeroCountsAs256Ticks) {
     Tune t;
     t.flags = 0;
@@ -213,6 +220,15 @@ TEST(PlayerPitch, ToneSlideSpeedAndDestinationOutliveTheirLine) {
     EXPECT_EQ(4 * 344 + fnum(r, 3, 0) - 342, start + 10) << "two steps on line 1";
     EXPECT_EQ(4 * 344 + fnum(r, 5, 0) - 342, start + 10) << "line 2 has no slide";
     EXPECT_EQ(4 * 344 + fnum(r, 7, 0) - 342, start + 20) << "300 on line 3 goes on";
+}
+
+TEST(PlayerPitch, ATonePortamentoInAKeyOffOrInvalidCellIsIgnoredWhole) {
+    for (const uint8_t n : {uint8_t(0), uint8_t(13), uint8_t(15)}) {
+        Tune t;
+        t.patterns[0] = pattern({{0, {{0, 4, 1, 1}}}, {1, {{0, 4, n, 1, 0x3, 20}}}});
+        const Replay r = replay(t.bytes(), 8);
+        EXPECT_TRUE(r.steps[6].empty() && r.steps[7].empty()) << "note " << int(n) << ": no key-off, no load, no slide";
+    }
 }
 
 TEST(PlayerPitch, SlidesEndWithTheirLineAndStaySilentAfterAKeyOff) {
