@@ -7,7 +7,7 @@ namespace host {
 Rect fitPicture(int areaW, int areaH, int lines, bool wholeLines) {
     if (areaW <= 0 || areaH <= 0) return {};
     // Height limited by the area's height and by the width a 4:3 picture needs.
-    int h = std::min(areaH, int(int64_t(areaW) * 3 / 4));
+    int h = std::min(areaH, int((int64_t(areaW) * 3 + 1) / 4));  // the tallest whose 4:3 width fits
     if (wholeLines && lines > 0 && h >= lines) h -= h % lines;
     h = std::max(h, 1);
     const int w = std::clamp(widthFor43(h), 1, areaW);

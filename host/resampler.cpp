@@ -29,9 +29,9 @@ Resampler::Resampler(uint32_t inputHz, uint32_t outputHz)
     : inputHz_(inputHz),
       outputHz_(outputHz),
       nominalStep_(double(inputHz) / double(outputHz)),
-      step_(nominalStep_),
+      step_(uint64_t(std::llround(std::ldexp(nominalStep_, kFractionBits)))),
       history_(size_t(kHalfTaps), 0.0f),
-      position_(kHalfTaps) {
+      position_(uint64_t(kHalfTaps) << kFractionBits) {
     // Cut-off as a fraction of the input rate: 91 % of the lower Nyquist frequency.
     const double cutoff = 0.5 * 0.91 * std::min(1.0, double(outputHz) / double(inputHz));
     const int taps = 2 * kHalfTaps;
@@ -56,17 +56,21 @@ Resampler::Resampler(uint32_t inputHz, uint32_t outputHz)
     }
 }
 
-void Resampler::setRateFactor(double factor) { step_ = nominalStep_ * std::clamp(factor, 0.99, 1.01); }
+void Resampler::setRateFactor(double factor) {
+    step_ = uint64_t(std::llround(std::ldexp(nominalStep_ * std::clamp(factor, 0.99, 1.01), kFractionBits)));
+}
 
-float Resampler::sampleAt(double position) const {
-    const double base = std::floor(position);
-    const double frac = (position - base) * kPhases;
-    const int phase = std::min(int(frac), kPhases - 1);
-    const float mix = float(frac - phase);
+float Resampler::sampleAt(uint64_t position) const {
+    static_assert(kPhases == 1 << 9, "the phase is the fraction's top nine bits");
+    constexpr int kMixBits = kFractionBits - 9;
+    const size_t base = size_t(position >> kFractionBits);
+    const uint32_t frac = uint32_t(position);
+    const int phase = int(frac >> kMixBits);
+    const float mix = float(frac & ((1u << kMixBits) - 1)) / float(1u << kMixBits);
     const int taps = 2 * kHalfTaps;
     const float* a = &kernel_[size_t(phase) * size_t(taps)];
     const float* b = a + taps;
-    const float* x = &history_[size_t(base) - size_t(kHalfTaps - 1)];
+    const float* x = &history_[base - size_t(kHalfTaps - 1)];
     // Interpolated taps, then one dot product in eight lanes the compiler can keep in vector registers.
     float lanes[8] = {};
     for (int k = 0; k < taps; k += 8)
@@ -77,16 +81,16 @@ float Resampler::sampleAt(double position) const {
 void Resampler::process(std::span<const int16_t> input, std::vector<int16_t>& output) {
     for (int16_t s : input) history_.push_back(float(s));
     // An output sample needs kHalfTaps input samples after its position.
-    while (position_ + kHalfTaps < double(history_.size())) {
+    while ((position_ >> kFractionBits) + kHalfTaps < history_.size()) {
         const float y = sampleAt(position_);
         output.push_back(int16_t(std::lround(std::clamp(y, -32768.0f, 32767.0f))));
         position_ += step_;
     }
     // Keep what the next output sample still reaches back to.
-    const size_t keepFrom = size_t(std::floor(position_)) - size_t(kHalfTaps - 1);
+    const size_t keepFrom = size_t(position_ >> kFractionBits) - size_t(kHalfTaps - 1);
     if (keepFrom > 0 && keepFrom <= history_.size()) {
         history_.erase(history_.begin(), history_.begin() + std::ptrdiff_t(keepFrom));
-        position_ -= double(keepFrom);
+        position_ -= uint64_t(keepFrom) << kFractionBits;
     }
 }
 

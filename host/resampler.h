@@ -35,13 +35,17 @@ public:
     static constexpr int latencyInputSamples() { return kHalfTaps; }
 
 private:
-    float sampleAt(double position) const;
+    // Positions are 32.32 fixed point in input samples, so that dropping
+    // consumed input moves them exactly and the block size never shows.
+    static constexpr int kFractionBits = 32;
+    float sampleAt(uint64_t position) const;
 
     uint32_t inputHz_, outputHz_;
-    double nominalStep_, step_;
+    double nominalStep_;
+    uint64_t step_;
     std::vector<float> kernel_;  // (kPhases + 1) rows of 2 * kHalfTaps taps
     std::vector<float> history_;
-    double position_;  // of the next output sample, in input samples from history_[0]
+    uint64_t position_;  // of the next output sample, from history_[0]
 };
 
 }  // namespace host
