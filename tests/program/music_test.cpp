@@ -1,10 +1,13 @@
 // The music module: the tune loaded into far memory and prepared, played
 // from the timer interrupt, silenced and freed.
+#include "src/music.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "src/file.h"
 #include "src/mem.h"
-#include "src/music.h"
 #include "src/player.h"
 #include "src/timer.h"
 #include "src/timera.h"
@@ -28,19 +31,29 @@ size_t writesOf(pc::Machine& m, uint8_t reg) {
     return n;
 }
 
-TEST(Music, InitLoadsTheWholeFileIntoAFarBlockAndPreparesIt) {
+// Runs `body` as a program whose data folder holds "morvenda.rad" (unless
+// `tune` is null), with the memory tracker and the data folder set up, as
+// init has them when it calls music_init.
+void withTune(const std::vector<uint8_t>* tune, const std::function<void(pc::Machine&)>& body) {
     DataFolder folder;
-    folder.write("morvenda.rad", oneNote());
+    if (tune) folder.write("morvenda.rad", *tune);
     pc::Machine m(folder.config());
     runProgram(m, [&] {
         mem_init();
         file_mountDataPath("data");
+        body(m);
+    });
+}
+
+TEST(Music, InitLoadsTheWholeFileIntoAFarBlockAndPreparesIt) {
+    const std::vector<uint8_t> tune = oneNote();
+    withTune(&tune, [&](pc::Machine& m) {
         m.adlib().enableWriteLog(true);
         music_init("morvenda.rad");
         ASSERT_FALSE(music_songData.isNull());
         EXPECT_EQ(music_songData.offset, 0);
-        const auto held = pc::bytes(music_songData, uint32_t(oneNote().size()));
-        EXPECT_TRUE(std::equal(held.begin(), held.end(), oneNote().begin()));
+        const auto held = pc::bytes(music_songData, uint32_t(tune.size()));
+        EXPECT_TRUE(std::equal(held.begin(), held.end(), tune.begin()));
         EXPECT_EQ(m.adlib().writeLog().size(), size_t(0xF5 - 0x20 + 1) + 3) << "silenced and set up, nothing played";
         PlayMusic();
         EXPECT_EQ(m.adlib().registers()[0xB0], 0x32) << "the tune was prepared: its note plays";
@@ -48,11 +61,7 @@ TEST(Music, InitLoadsTheWholeFileIntoAFarBlockAndPreparesIt) {
 }
 
 TEST(Music, AMissingTuneLeavesANullPointerAndASilentRoutine) {
-    DataFolder folder;
-    pc::Machine m(folder.config());
-    runProgram(m, [&] {
-        mem_init();
-        file_mountDataPath("data");
+    withTune(nullptr, [](pc::Machine& m) {
         m.adlib().enableWriteLog(true);
         music_init("morvenda.rad");
         EXPECT_TRUE(music_songData.isNull());
@@ -65,13 +74,9 @@ TEST(Music, AMissingTuneLeavesANullPointerAndASilentRoutine) {
 }
 
 TEST(Music, PlayHooksTheRoutineOntoTheTimerTickAtInterruptLevel) {
-    DataFolder folder;
-    folder.write("morvenda.rad", oneNote());
-    pc::Machine m(folder.config());
+    const std::vector<uint8_t> tune = oneNote();
     PortLog log;
-    runProgram(m, [&] {
-        mem_init();
-        file_mountDataPath("data");
+    withTune(&tune, [&](pc::Machine& m) {
         music_init("morvenda.rad");
         timer_init();
         music_play();
@@ -80,30 +85,26 @@ TEST(Music, PlayHooksTheRoutineOntoTheTimerTickAtInterruptLevel) {
         m.advanceTo(m.scheduler().now() + seconds(0.5));
         m.trace().detach(&log);
         timer_deinit();
+        EXPECT_EQ(m.adlib().registers()[0xB0], 0x32);
     });
     const auto data = log.writesTo(0x389);
     ASSERT_FALSE(data.empty()) << "the first tick played the note";
     for (const auto& w : data) EXPECT_GT(w.depth, 0) << "only from the interrupt";
-    EXPECT_EQ(m.adlib().registers()[0xB0], 0x32);
 }
 
 TEST(Music, DeinitSilencesTheCardAndFreesTheTune) {
-    DataFolder folder;
-    folder.write("morvenda.rad", oneNote());
-    pc::Machine m(folder.config());
-    runProgram(m, [&] {
-        mem_init();
-        file_mountDataPath("data");
+    const std::vector<uint8_t> tune = oneNote();
+    withTune(&tune, [](pc::Machine& m) {
         music_init("morvenda.rad");
         EXPECT_EQ(mem_stats.count, 1);
         PlayMusic();
         m.adlib().enableWriteLog(true);
         music_deinit();
         EXPECT_EQ(mem_stats.count, 0);
+        EXPECT_EQ(m.adlib().writeLog().size(), size_t(0xF5 - 0x20 + 1));
+        EXPECT_EQ(writesOf(m, 0xB0), 1u);
+        EXPECT_EQ(m.adlib().registers()[0xB0], 0x00) << "keyed off";
     });
-    EXPECT_EQ(m.adlib().writeLog().size(), size_t(0xF5 - 0x20 + 1));
-    EXPECT_EQ(writesOf(m, 0xB0), 1u);
-    EXPECT_EQ(m.adlib().registers()[0xB0], 0x00) << "keyed off";
 }
 
 }  // namespace

@@ -71,12 +71,9 @@ TEST(PlayerContract, InitPlayerChecksTheSignatureAndTheVersionOnly) {
         int16_t result;
     };
     const Case cases[] = {
-        {"a RAD 1.0 tune", 0, 'R', 0},
-        {"another first letter", 0, 'r', 1},
-        {"no space after RAD", 3, '_', 1},
-        {"the rest of the signature is not checked", 4, 'x', 0},
-        {"version 2.1", 0x10, 0x21, 1},
-        {"version 1.1", 0x10, 0x11, 1},
+        {"a RAD 1.0 tune", 0, 'R', 0},     {"another first letter", 0, 'r', 1},
+        {"no space after RAD", 3, '_', 1}, {"the rest of the signature is not checked", 4, 'x', 0},
+        {"version 2.1", 0x10, 0x21, 1},    {"version 1.1", 0x10, 0x11, 1},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> tune = silentTune();
@@ -84,8 +81,10 @@ TEST(PlayerContract, InitPlayerChecksTheSignatureAndTheVersionOnly) {
         const Replay r = replay(tune, 3);
         EXPECT_EQ(r.initResult, c.result) << c.what;
         const size_t writes = r.steps[0].size() + r.steps[1].size() + r.steps[2].size();
-        if (c.result == 0) EXPECT_GT(writes, 0u) << c.what << ": the first line plays";
-        else EXPECT_EQ(writes, 0u) << c.what << ": nothing prepared, nothing played";
+        if (c.result == 0)
+            EXPECT_GT(writes, 0u) << c.what << ": the first line plays";
+        else
+            EXPECT_EQ(writes, 0u) << c.what << ": nothing prepared, nothing played";
     }
 }
 

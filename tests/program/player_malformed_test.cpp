@@ -112,12 +112,12 @@ TEST(PlayerMalformed, OrderListsOfNoneOrMoreThan128EntriesAreRefused) {
 
 TEST(PlayerMalformed, EntriesForNoChannelAreReadOverAndIgnored) {
     Tune t;
-    std::vector<uint8_t> p{0x80};  // line 0, the last
-    appendEntry(p, {9, 3, 1, 1, 0x1, 5}, false);        // channel 9
-    p.push_back(0x30 | 2);                             // channel byte with bits 6-4 set
+    std::vector<uint8_t> p{0x80};                 // line 0, the last
+    appendEntry(p, {9, 3, 1, 1, 0x1, 5}, false);  // channel 9
+    p.push_back(0x30 | 2);                        // channel byte with bits 6-4 set
     p.push_back(0x31);
     p.push_back(0x10);
-    appendEntry(p, {15, 3, 1, 1}, false);              // channel 15
+    appendEntry(p, {15, 3, 1, 1}, false);  // channel 15
     appendEntry(p, {4, 3, 1, 1}, true);
     t.patterns[0] = p;
     const Replay r = replay(t.bytes(), 1);
@@ -144,7 +144,8 @@ TEST(PlayerMalformed, InvalidNotesKeyOffAndLoadButKeyNothingOn) {
     for (const uint8_t octaveNote : {uint8_t(0x30), uint8_t(0x3D), uint8_t(0x3E)}) {
         Tune t;
         t.flags = 1;
-        t.patterns[0] = pattern({{0, {{0, 3, 1, 1}}}, {1, {{0, uint8_t(octaveNote >> 4), uint8_t(octaveNote & 15), 1}}}});
+        t.patterns[0] =
+            pattern({{0, {{0, 3, 1, 1}}}, {1, {{0, uint8_t(octaveNote >> 4), uint8_t(octaveNote & 15), 1}}}});
         const Replay r = replay(t.bytes(), 2);
         ASSERT_EQ(r.steps[1].size(), 12u) << "key-off and the instrument";
         EXPECT_EQ(r.steps[1][0].reg, 0xB0);
@@ -178,9 +179,8 @@ TEST(PlayerMalformed, ABreakSkipsLinesByTheTunesOwnBytes) {
     t.orders = {0, 1};
     t.patterns[0] = pattern({{0, {{0, 0, 0, 0, 0xD, 4}}}});
     // Lines before 4 with effects and parameters, which the skip must step over.
-    t.patterns[1] = pattern({{0, {{1, 3, 1, 1, 0x1, 0x0D}, {2, 0, 0, 0, 0xF, 9}}},
-                             {3, {{1, 3, 1, 1, 0xD, 2}}},
-                             {4, {{0, 5, 5, 1}}}});
+    t.patterns[1] = pattern(
+        {{0, {{1, 3, 1, 1, 0x1, 0x0D}, {2, 0, 0, 0, 0xF, 9}}}, {3, {{1, 3, 1, 1, 0xD, 2}}}, {4, {{0, 5, 5, 1}}}});
     const Replay r = replay(t.bytes(), 6);
     EXPECT_EQ(r.keyOns(0), std::vector<size_t>{3});
     EXPECT_TRUE(r.keyOns(1).empty());

@@ -63,7 +63,7 @@ inline InstrumentBytes voice(uint8_t number) {
 }
 
 struct Tune {
-    uint8_t flags = 0x06;  // speed 6, no description
+    uint8_t flags = 0x06;              // speed 6, no description
     std::vector<uint8_t> description;  // stored bytes, terminator included
     std::vector<std::pair<uint8_t, InstrumentBytes>> instruments{{1, voice(1)}};
     std::vector<uint8_t> orders{0};
@@ -179,10 +179,9 @@ inline constexpr uint8_t kCarrierSlot[9] = {0x03, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 
 // The register writes that load instrument bytes `b` onto channel `ch`.
 inline std::vector<std::pair<uint8_t, uint8_t>> instrumentWrites(uint8_t ch, const InstrumentBytes& b) {
     const uint8_t m = kModulatorSlot[ch], c = kCarrierSlot[ch];
-    return {{uint8_t(0x20 + m), b[1]}, {uint8_t(0x20 + c), b[0]}, {uint8_t(0x40 + m), b[3]},
-            {uint8_t(0x40 + c), b[2]}, {uint8_t(0x60 + m), b[5]}, {uint8_t(0x60 + c), b[4]},
-            {uint8_t(0x80 + m), b[7]}, {uint8_t(0x80 + c), b[6]}, {uint8_t(0xE0 + m), b[10]},
-            {uint8_t(0xE0 + c), b[9]}, {uint8_t(0xC0 + ch), b[8]}};
+    return {{uint8_t(0x20 + m), b[1]},  {uint8_t(0x20 + c), b[0]}, {uint8_t(0x40 + m), b[3]}, {uint8_t(0x40 + c), b[2]},
+            {uint8_t(0x60 + m), b[5]},  {uint8_t(0x60 + c), b[4]}, {uint8_t(0x80 + m), b[7]}, {uint8_t(0x80 + c), b[6]},
+            {uint8_t(0xE0 + m), b[10]}, {uint8_t(0xE0 + c), b[9]}, {uint8_t(0xC0 + ch), b[8]}};
 }
 
 }  // namespace player_test

@@ -52,7 +52,9 @@ Dumps play(const std::string& tune, size_t ticks, const ScratchFolder& scratch) 
 
 // The registers both players drive: 01h and 20h-F5h; of C0h-C8h only the
 // feedback and connection bits (AdPlug sets the OPL3's panning bits).
-uint8_t comparable(const State& s, int reg) { return reg >= 0xC0 && reg <= 0xC8 ? s[size_t(reg)] & 0x0F : s[size_t(reg)]; }
+uint8_t comparable(const State& s, int reg) {
+    return reg >= 0xC0 && reg <= 0xC8 ? s[size_t(reg)] & 0x0F : s[size_t(reg)];
+}
 
 struct Difference {
     size_t tick;
@@ -308,7 +310,8 @@ TEST(RadDifferential, WhereThePlayersDisagreeOursFollowsThe1995Routine) {
         ScratchFolder scratch;
         const std::string path = scratch.path("case.rad");
         const std::vector<uint8_t> bytes = c.tune();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         const Dumps d = play(path, 200, scratch);
         const auto diffs = differences(d);
         ASSERT_FALSE(diffs.empty()) << c.what << ": the difference shows";

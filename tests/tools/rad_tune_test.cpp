@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "tests/support/run_binary.h"
+#include "tests/support/wav_file.h"
 #include "tests/tools/rad_tunes.h"
 
 using namespace testing_support;
@@ -27,22 +28,6 @@ rad::Module tune() {
     std::string error;
     EXPECT_TRUE(rad::read(readBytes(kTune), m, error)) << error;
     return m;
-}
-
-// The 16-bit samples of a WAV file's data chunk.
-std::vector<int16_t> samplesOf(const std::string& path) {
-    const std::vector<uint8_t> file = readBytes(path);
-    for (size_t at = 12; at + 8 <= file.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &file[at + 4], 4);
-        if (std::memcmp(&file[at], "data", 4) == 0) {
-            std::vector<int16_t> out(std::min<size_t>(size, file.size() - at - 8) / 2);
-            std::memcpy(out.data(), &file[at + 8], out.size() * 2);
-            return out;
-        }
-        at += 8 + size;
-    }
-    return {};
 }
 
 double rms(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -91,10 +76,10 @@ TEST(Tune, RunsOver100SecondsBeforeItLoopsOnAllNineChannelsFromItsFirstLine) {
 
 TEST(Tune, SoundsInEveryTwoSecondsOfItsFirst100AndNeverReachesFullScale) {
     ScratchFolder scratch;
-    const BinaryRun run =
-        runBinary(MERIDOVANTE_BINARY_DIR "/radplay", {kTune, "--wav", scratch.path("t.wav"), "--seconds", "100"}, scratch);
+    const BinaryRun run = runBinary(MERIDOVANTE_BINARY_DIR "/radplay",
+                                    {kTune, "--wav", scratch.path("t.wav"), "--seconds", "100"}, scratch);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<int16_t> s = samplesOf(scratch.path("t.wav"));
+    const std::vector<int16_t> s = wavSamples(scratch.path("t.wav"));
     ASSERT_NEAR(double(s.size()), 100 * kSampleRate, 20);  // the chip runs at 14.31818 MHz / 288
     const size_t window = size_t(2 * kSampleRate), step = size_t(kSampleRate / 10);
     double quietest = 1e9;

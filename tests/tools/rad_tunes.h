@@ -90,7 +90,8 @@ inline Module randomAgreeingTune(uint32_t seed) {
 
 inline std::string writeTune(const Module& m, const std::string& path) {
     const std::vector<uint8_t> bytes = mkdata::rad::write(m);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 

@@ -23,8 +23,8 @@ TEST(RadWriter, WritesTheLayoutByteForByte) {
     m.patterns[2].lines[63][1] = keyOff();
     const std::vector<uint8_t> bytes = rad::write(m);
 
-    std::vector<uint8_t> expected = {'R', 'A', 'D', ' ', 'b', 'y', ' ', 'R', 'E', 'A', 'L', 'i', 'T', 'Y', '!', '!',
-                                     0x10, 0x80 | 5, 'a', 'b', 0x01, 0x03, 'c', 0x00};
+    std::vector<uint8_t> expected = {'R', 'A', 'D', ' ', 'b',  'y',      ' ', 'R', 'E',  'A',  'L', 'i',
+                                     'T', 'Y', '!', '!', 0x10, 0x80 | 5, 'a', 'b', 0x01, 0x03, 'c', 0x00};
     for (uint8_t n : {2, 17}) {  // ascending, whatever the order of definition
         expected.push_back(n);
         expected.insert(expected.end(), m.instruments[n].bytes.begin(), m.instruments[n].bytes.end());
@@ -131,12 +131,12 @@ TEST(RadWriter, FollowsTheTuneInPlayingOrderForSlidesBeforeTheirTime) {
     m.instruments[1] = {};
     m.orders = {1, 0};
     m.patterns.resize(2);
-    m.patterns[0].lines[0][0] = effectOnly(0x2, 4);       // played second: channel 0 has sounded by then
+    m.patterns[0].lines[0][0] = effectOnly(0x2, 4);  // played second: channel 0 has sounded by then
     m.patterns[1].lines[0][0] = note(3, 1, 1);
-    m.patterns[1].lines[1][1] = effectOnly(0x2, 4);       // channel 1 has not
-    m.patterns[1].lines[2][0] = note(3, 2, 1, 0x3, 0);    // no speed named yet on channel 0
+    m.patterns[1].lines[1][1] = effectOnly(0x2, 4);     // channel 1 has not
+    m.patterns[1].lines[2][0] = note(3, 2, 1, 0x3, 0);  // no speed named yet on channel 0
     m.patterns[1].lines[3][0] = note(3, 6, 1, 0x3, 5);
-    m.patterns[1].lines[4][0] = effectOnly(0x3, 0);       // now there is
+    m.patterns[1].lines[4][0] = effectOnly(0x3, 0);  // now there is
     const std::vector<std::string> problems = rad::agreementProblems(m);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("pattern 1 line 1 channel 1"), std::string::npos) << problems[0];
@@ -199,8 +199,8 @@ TEST(Score, ReadsInstrumentsPhrasesRepeatsAndTranspositions) {
     EXPECT_EQ(m.description, "one\ntwo");
     EXPECT_EQ(m.speed, 4);
     ASSERT_EQ(m.instruments.size(), 2u);
-    const rad::Instrument soft{{0x10 | 0x40 | 0x01 /* ksr vib mult 1 */, 0x80 | 0x20 | 0x02, 0x80 | 14, 30, 0x52,
-                                0x62, 0x25, 0x35, 0x07, 3, 0}};
+    const rad::Instrument soft{{0x10 | 0x40 | 0x01 /* ksr vib mult 1 */, 0x80 | 0x20 | 0x02, 0x80 | 14, 30, 0x52, 0x62,
+                                0x25, 0x35, 0x07, 3, 0}};
     EXPECT_EQ(m.instruments[1], soft);
     EXPECT_EQ(m.orders, (std::vector<uint8_t>{0, 1, 0}));
     ASSERT_EQ(m.patterns.size(), 2u);
@@ -209,10 +209,30 @@ TEST(Score, ReadsInstrumentsPhrasesRepeatsAndTranspositions) {
     std::vector<Cell> ch0;
     for (const auto& line : m.patterns[0].lines) ch0.push_back(line[0]);
     const std::vector<Cell> start = {
-        note(4, 1, 1), {}, {}, {}, keyOff(), {}, {}, {}, note(4, 2, 1), {}, note(4, 2, 1), {},  // C#4:4 = -:3 (D4 -)*2
-        note(3, 12, 2), note(4, 4, 2), {}, note(4, 7, 2, 0xF, 3),  // $up: middle C is octave 3 note 12
-        note(4, 2, 2), note(4, 6, 2), {}, note(4, 9, 2, 0xF, 3),   // $up+2
-        note(3, 7, 2), note(3, 4, 2), note(3, 1, 2), {},           // $down-12, still with @hard
+        note(4, 1, 1),
+        {},
+        {},
+        {},
+        keyOff(),
+        {},
+        {},
+        {},
+        note(4, 2, 1),
+        {},
+        note(4, 2, 1),
+        {},  // C#4:4 = -:3 (D4 -)*2
+        note(3, 12, 2),
+        note(4, 4, 2),
+        {},
+        note(4, 7, 2, 0xF, 3),  // $up: middle C is octave 3 note 12
+        note(4, 2, 2),
+        note(4, 6, 2),
+        {},
+        note(4, 9, 2, 0xF, 3),  // $up+2
+        note(3, 7, 2),
+        note(3, 4, 2),
+        note(3, 1, 2),
+        {},  // $down-12, still with @hard
     };
     ASSERT_EQ(ch0.size(), 64u);
     EXPECT_EQ(std::vector<Cell>(ch0.begin(), ch0.begin() + long(start.size())), start);

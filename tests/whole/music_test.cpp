@@ -10,28 +10,13 @@
 #include "src/player.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_binary.h"
+#include "tests/support/wav_file.h"
 
 using namespace testing_support;
 
 namespace {
 
 constexpr double kSampleRate = double(pc::kOscillatorHz) / double(pc::AdLib::kSamplePeriod);
-
-std::vector<int16_t> samplesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (size_t at = 12; at + 8 <= file.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &file[at + 4], 4);
-        if (std::memcmp(&file[at], "data", 4) == 0) {
-            std::vector<int16_t> out(std::min<size_t>(size, file.size() - at - 8) / 2);
-            std::memcpy(out.data(), &file[at + 8], out.size() * 2);
-            return out;
-        }
-        at += 8 + size;
-    }
-    return {};
-}
 
 // The tune on its own: the replay routine stepped 50 times a second on a
 // bare machine.
@@ -100,14 +85,14 @@ double frameTime(const std::string& summaryLine) {
 TEST(WholeRunMusic, TheRunSoundsOurTuneFromItsFirstFrameToItsEnd) {
     ScratchFolder scratch;
     const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
-                                    {"--headless", "--wav", scratch.path("run.wav"), "--time", "12:00:00.00", "--frames",
-                                     "800", "--summary", scratch.path("summary.txt")},
+                                    {"--headless", "--wav", scratch.path("run.wav"), "--time", "12:00:00.00",
+                                     "--frames", "800", "--summary", scratch.path("summary.txt")},
                                     scratch);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> frames = lines(readFile(scratch.path("summary.txt")));
     ASSERT_EQ(frames.size(), 801u);
     const double firstFrame = frameTime(frames.front()), lastFrame = frameTime(frames.back());
-    const std::vector<int16_t> wav = samplesOf(scratch.path("run.wav"));
+    const std::vector<int16_t> wav = wavSamples(scratch.path("run.wav"));
 
     const double sounds = double(onset(wav)) / kSampleRate;
     EXPECT_GE(sounds, firstFrame);

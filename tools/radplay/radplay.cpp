@@ -88,9 +88,12 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (o.tune.empty()) error = "no tune given";
-    else if (!o.wavPath.empty() && !o.dumpPath.empty()) error = "--wav and --state-dump exclude each other";
-    else if (!o.wavPath.empty() && !o.seconds) error = "--wav needs --seconds";
+    if (o.tune.empty())
+        error = "no tune given";
+    else if (!o.wavPath.empty() && !o.dumpPath.empty())
+        error = "--wav and --state-dump exclude each other";
+    else if (!o.wavPath.empty() && !o.seconds)
+        error = "--wav needs --seconds";
     return error.empty();
 }
 

@@ -71,7 +71,8 @@ std::vector<std::string> layoutProblems(const Module& m) {
         if (ch != '\n' && uint8_t(ch) < 0x20) problems.push_back("the description holds a control character");
     for (const auto& [number, instrument] : m.instruments)
         if (number < 1 || number > 31) problems.push_back("instrument numbers are 1-31");
-    if (m.orders.empty() || m.orders.size() > size_t(kMaxOrders)) problems.push_back("the order list holds 1-128 entries");
+    if (m.orders.empty() || m.orders.size() > size_t(kMaxOrders))
+        problems.push_back("the order list holds 1-128 entries");
     if (m.patterns.size() > size_t(kMaxPatterns)) problems.push_back("at most 32 patterns");
     for (size_t i = 0; i < m.orders.size(); ++i) {
         const uint8_t o = m.orders[i];
@@ -148,9 +149,12 @@ std::vector<std::string> agreementProblems(const Module& m) {
                 const bool pitched = c.note >= 1 && c.note <= 12;
                 const bool noteByte = c.note != 0 || c.octave != 0 || c.instrument >= 16;
                 if (c.effect == kTonePorta && noteByte) {
-                    if (c.note == kKeyOff) problems.push_back(at + ": a tone portamento in a key-off cell");
-                    else if (!pitched) problems.push_back(at + ": an invalid note");
-                    else if (c.note == 12) problems.push_back(at + ": a tone portamento onto a C");
+                    if (c.note == kKeyOff)
+                        problems.push_back(at + ": a tone portamento in a key-off cell");
+                    else if (!pitched)
+                        problems.push_back(at + ": an invalid note");
+                    else if (c.note == 12)
+                        problems.push_back(at + ": a tone portamento onto a C");
                     continue;
                 }
                 if (pitched && c.instrument == 0) problems.push_back(at + ": a note without an instrument");
@@ -239,9 +243,12 @@ bool read(std::span<const uint8_t> f, Module& m, std::string& error) {
             if (!need(1, "description")) return false;
             const uint8_t b = f[pos++];
             if (b == 0) break;
-            if (b == 1) m.description += '\n';
-            else if (b < 0x20) m.description.append(b, ' ');
-            else m.description += char(b);
+            if (b == 1)
+                m.description += '\n';
+            else if (b < 0x20)
+                m.description.append(b, ' ');
+            else
+                m.description += char(b);
         }
     }
     for (;;) {

@@ -80,7 +80,8 @@ private:
             const size_t at = raw.find("title") + 5;
             const size_t start = raw.find_first_not_of(" \t", at);
             if (!m_.description.empty()) m_.description += '\n';
-            if (start != std::string::npos) m_.description += raw.substr(start, raw.find_last_not_of(" \t") + 1 - start);
+            if (start != std::string::npos)
+                m_.description += raw.substr(start, raw.find_last_not_of(" \t") + 1 - start);
             return true;
         }
         if (key == "speed") {
@@ -166,10 +167,22 @@ private:
         uint8_t r20 = 0, r40 = 0, r60 = 0, r80 = 0, rE0 = 0;
         for (size_t i = 1; i < w.size(); ++i) {
             const std::string& s = w[i];
-            if (s == "am") { r20 |= 0x80; continue; }
-            if (s == "vib") { r20 |= 0x40; continue; }
-            if (s == "sus") { r20 |= 0x20; continue; }
-            if (s == "ksr") { r20 |= 0x10; continue; }
+            if (s == "am") {
+                r20 |= 0x80;
+                continue;
+            }
+            if (s == "vib") {
+                r20 |= 0x40;
+                continue;
+            }
+            if (s == "sus") {
+                r20 |= 0x20;
+                continue;
+            }
+            if (s == "ksr") {
+                r20 |= 0x10;
+                continue;
+            }
             const size_t eq = s.find('=');
             if (eq == std::string::npos) return fail("unknown operator setting " + s);
             const std::string key = s.substr(0, eq);
