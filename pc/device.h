@@ -20,6 +20,10 @@ public:
     // returned. A read that repeats the one before it with the same result
     // lasts until then (or until the next event), so polling loops are cheap.
     virtual Time stableUntil(uint16_t /*port*/, Time now) const { return now; }
+    // Bits of a polled port that flicker too fast for a loop to be waiting on
+    // them (a status port's line-rate bits). Their changes alone do not count
+    // as progress when the machine looks for a loop that can never end.
+    virtual uint8_t pollingNoise(uint16_t /*port*/) const { return 0; }
 };
 
 }  // namespace pc

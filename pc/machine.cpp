@@ -13,8 +13,8 @@ namespace pc {
 namespace {
 Machine* g_current = nullptr;
 
-// A program that reads one port and nothing else for this long is stuck for
-// good; the run ends with a machine fault instead of hanging.
+// A program that polls a port whose value stands still for this long is
+// stuck for good; the run ends with a machine fault instead of hanging.
 constexpr Time kPollingLimit = 60 * kOscillatorHz;
 }  // namespace
 
@@ -61,13 +61,16 @@ uint8_t Machine::in(uint16_t port) {
     if (trace_.active())
         trace_.each([&](TraceObserver& o) { o.portRead(now, cpu_.depth(), port, value, device != nullptr); });
 
-    // Reading one port over and over without any other access is polling.
-    // Nothing the program does needs that for a virtual minute: it is stuck.
+    // Reading one port over and over, with the value standing still, is
+    // polling. Nothing the program does needs that for a virtual minute: it
+    // is stuck. A value that moves (beyond its fast-flickering bits) is
+    // progress, such as a retrace coming every frame.
     const bool repeated = last.read && last.port == port;
-    if (!repeated) last.pollingSince = now;
+    const uint8_t noise = device ? device->pollingNoise(port & 0x3FF) : 0;
+    if (!repeated || ((value ^ last.value) & ~noise)) last.pollingSince = now;
     if (repeated && now - last.pollingSince > kPollingLimit) {
         char text[96];
-        std::snprintf(text, sizeof text, "the program has done nothing but read port %03Xh for a minute", port);
+        std::snprintf(text, sizeof text, "the program has polled port %03Xh for a minute and it never changed", port);
         throw MachineFault(text);
     }
     // A repeated read that sees the same value lasts until the value can

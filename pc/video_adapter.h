@@ -37,6 +37,8 @@ public:
     double refreshHz() const override { return raster_.timing().refreshHz(); }
     uint64_t retraces() const override { return retraces_; }
     Time stableUntil(uint16_t port, Time now) const override;
+    // Display enable changes twice a line.
+    uint8_t pollingNoise(uint16_t port) const override { return port == kStatusPort ? 0x01 : 0x00; }
 
 protected:
     static constexpr uint16_t kStatusPort = 0x3DA;

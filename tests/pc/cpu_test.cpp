@@ -98,7 +98,31 @@ TEST(Cpu, APollingLoopThatCanNeverEndIsAMachineFault) {
         });
         FAIL();
     } catch (const pc::MachineFault& e) {
-        EXPECT_STREQ(e.what(), "the program has done nothing but read port 3BAh for a minute");
+        EXPECT_STREQ(e.what(), "the program has polled port 3BAh for a minute and it never changed");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cpu, AWaitForARetraceThatNeverComesIsAMachineFault) {
+    // A CGA whose sync position lies beyond its vertical total never starts a
+    // retrace; display enable keeps flickering, which is no progress.
+    pc::MachineConfig config;
+    config.adapter = pc::AdapterKind::Cga;
+    pc::Machine m(config);
+    try {
+        runProgram(m, [] {
+            pc::cli();
+            pc::outp(0x3D4, 0x07);
+            pc::outp(0x3D5, 0x7F);
+            while (!(pc::inp(0x3DA) & 0x08)) {
+            }
+        });
+        FAIL();
+    } catch (const pc::MachineFault& e) {
+        EXPECT_STREQ(e.what(), "the program has polled port 3DAh for a minute and it never changed");
     }
 }
 
