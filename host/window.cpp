@@ -121,27 +121,26 @@ bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
 }
 
 bool WindowFrontEnd::open(int w, int h, std::string& error) {
+    // Ask a hidden window which renderer SDL would pick, so that the window
+    // the viewer sees is made once, for the drawing path it will use.
+    bool surface = false;
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN)) {
+            if (SDL_Renderer* r = SDL_CreateRenderer(probe, -1, 0)) {
+                surface = softwareOpenGl(r);
+                SDL_DestroyRenderer(r);
+            }
+            SDL_DestroyWindow(probe);
+        }
+    }
+    if (surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Meridovante", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-        error = SDL_GetError();
-        return false;
-    }
-    if (softwareOpenGl(renderer_) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-        // A window without OpenGL, drawn through its surface.
-        SDL_DestroyRenderer(renderer_);
-        SDL_DestroyWindow(window_);
-        renderer_ = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        window_ = SDL_CreateWindow("Meridovante", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-        if (!window_ || !SDL_GetWindowSurface(window_)) {
-            error = SDL_GetError();
-            return false;
-        }
-    }
-    return true;
+    const bool ready = window_ && (surface ? SDL_GetWindowSurface(window_) != nullptr
+                                           : (renderer_ = SDL_CreateRenderer(window_, -1, 0)) != nullptr);
+    if (!ready) error = SDL_GetError();
+    return ready;
 }
 
 void WindowFrontEnd::close() {

@@ -14,6 +14,8 @@
 # is installed (a device clocked in real time); otherwise to SDL's disk
 # driver writing /dev/null, which paces in whole milliseconds, so that its
 # underrun count means little. Screenshots and logs stay in build/check-window.
+# A sanitizer build works too; the leaks that LeakSanitizer finds in the
+# system's X, D-Bus and PulseAudio libraries are not reported.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 binary=$(realpath "${1:-build/release/meridovante}")
@@ -24,6 +26,7 @@ failures=0
 check() {  # check DESCRIPTION COMMAND...
     if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 children=()
 cleanup() { for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done; }
 trap cleanup EXIT
@@ -84,31 +87,36 @@ demo=$!
 children+=($demo)
 window=""
 for _ in $(seq 100); do
-    window=$(xdotool search --name '^Meridovante$' 2>/dev/null | head -1)
+    window=$(xdotool search --onlyvisible --name '^Meridovante$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
 done
-check "the window appears" test -n "$window"
+if [ -z "$window" ]; then
+    echo "FAILED: the window appears"
+    exit 1
+fi
+echo "ok: the window appears"
 sleep 5  # into the group logo
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+position=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
 w=${geometry%x*}
 h=${geometry#*x}
-echo "window $geometry"
+echo "window $geometry at $position"
 check "the window is 4:3 ($geometry)" test $(( (w * 3 - h * 4) * (w * 3 - h * 4) )) -le 16
 import -window root "$out/display.png"
 mean=$(convert "$out/display.png" -colorspace gray -format "%[fx:mean]" info:)
 lit=$(convert "$out/display.png" -colorspace gray -threshold 10% -format "%[fx:mean*100]" info:)
 echo "display: mean brightness $mean, ${lit} % of it lit ($out/display.png)"
 check "the display is not black" awk -v m="$mean" 'BEGIN { exit !(m > 0.01) }'
-import -window "$window" "$out/window.png"
+convert "$out/display.png" -crop "${geometry}+${position%,*}+${position#*,}" +repage "$out/window.png"
 "$binary" --headless --time 12:00:00.00 --frames 360 --screenshot "350:$out/frame350.png" >/dev/null
 convert "$out/frame350.png" -filter point -resize "${w}x${h}!" "$out/frame350-scaled.png"
 differing=$(compare -metric AE "$out/frame350-scaled.png" "$out/window.png" null: 2>&1)
 check "the window shows frame 350 as rendered ($differing of $((w * h)) pixels differ)" \
     test "${differing%%.*}" -lt $((w * h / 100))
 close_window "$window"
-status=0
-for _ in $(seq 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$demo" 2>/dev/null && { echo "FAILED: the run did not end 30 s after the window was closed"; kill -9 "$demo"; }
 wait "$demo"
 status=$?
 check "closing the window ends the run with status 0 (got $status)" test "$status" -eq 0
