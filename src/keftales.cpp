@@ -63,17 +63,19 @@ void keftales_update(uint16_t) {
             const uint8_t w = uint8_t(kwarp + 2 * r);
             // Both windows take the same shift; it rounds toward minus infinity.
             const int16_t shift = int16_t(int16_t(kef_move_table[w] * int16_t(ktimer)) >> 8);
-            uint16_t p = uint16_t(kPictureWidth * (ky0 + r) + kx0 + shift);
-            uint16_t q = uint16_t(kPictureWidth * (ky1 + r) + kx1 + shift);
+            const uint16_t p = uint16_t(kPictureWidth * (ky0 + r) + kx0 + shift);
+            const uint16_t q = uint16_t(kPictureWidth * (ky1 + r) + kx1 + shift);
+            // A row's 160 bytes of each window lie inside the picture (its size was checked).
+            const uint8_t* window0 = &picture[p];
+            const uint8_t* window1 = &picture[q];
+            uint8_t* row = &screen[d];
             for (uint16_t c = 0; c < 80; ++c) {
-                const uint8_t left = uint8_t(picture[p] + picture[q]);
-                const uint8_t right = uint8_t(picture[p + 1] + picture[q + 1]);
+                const uint8_t left = uint8_t(window0[2 * c] + window1[2 * c]);
+                const uint8_t right = uint8_t(window0[2 * c + 1] + window1[2 * c + 1]);
                 // The right sum is not masked: its high bits fall into the left nibble.
-                screen[d] = uint8_t((left << 4) | right);
-                p = uint16_t(p + 2);
-                q = uint16_t(q + 2);
-                d = uint16_t(d + 2);
+                row[2 * c] = uint8_t((left << 4) | right);
             }
+            d = uint16_t(d + kRowBytes);
         }
     }
 

@@ -48,15 +48,25 @@ void plasma_draw(bool dissolving) {
     uint32_t s0 = src0, s1 = src1;
     for (uint16_t y = kFirstRow; y < kFirstRow + kRows; ++y) {
         const uint8_t* thresholds = &dither_mask[(y % 4) * 4];
-        for (uint16_t x = 0; x < 160; x = uint16_t(x + 2)) {
-            uint16_t a = uint16_t(table0[s0 + x] + table1[s1 + x]) >> 4;
-            uint16_t b = uint16_t(table0[s0 + x + 1] + table1[s1 + x + 1]) >> 4;
-            if (dissolving) {
+        const uint8_t* window0 = &table0[s0];
+        const uint8_t* window1 = &table1[s1];
+        uint8_t* row = &screen[d];
+        if (!dissolving) {
+            for (uint16_t x = 0; x < 160; x = uint16_t(x + 2)) {
+                const uint16_t a = uint16_t(window0[x] + window1[x]) >> 4;
+                const uint16_t b = uint16_t(window0[x + 1] + window1[x + 1]) >> 4;
+                // b is not masked: a sum of 256 or more also sets bit 4 of the byte.
+                row[x] = uint8_t((a << 4) | b);
+            }
+        } else {
+            // Pixels whose threshold is at or below the level are blanked.
+            for (uint16_t x = 0; x < 160; x = uint16_t(x + 2)) {
+                uint16_t a = uint16_t(window0[x] + window1[x]) >> 4;
+                uint16_t b = uint16_t(window0[x + 1] + window1[x + 1]) >> 4;
                 if (thresholds[x % 4] <= fade_level) a = 0;
                 if (thresholds[(x + 1) % 4] <= fade_level) b = 0;
+                row[x] = uint8_t((a << 4) | b);
             }
-            // b is not masked: a sum of 256 or more also sets bit 4 of the byte.
-            screen[d + x] = uint8_t((a << 4) | b);
         }
         d += kRowBytes;
         s0 += kTableRowBytes;
