@@ -65,16 +65,12 @@ extern "C" void onFatalSignal(int number) {
     raise(number);
 }
 
+// Ctrl+Z: the shell's screen back, stop; on SIGCONT the picture again.
 extern "C" void onStopSignal(int) {
     const int saved = errno;
     const bool active = g_restore.active.load();
     if (active) leaveScreen();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);  // stops here until SIGCONT
-    struct sigaction again {};
-    again.sa_handler = onStopSignal;
-    sigemptyset(&again.sa_mask);
-    sigaction(SIGTSTP, &again, nullptr);
+    raise(SIGSTOP);  // SIGTSTP itself stays blocked inside its handler
     if (active) {
         tcsetattr(g_restore.in, TCSANOW, &g_restore.raw);
         writeAll(g_restore.out, kEnterScreen, std::strlen(kEnterScreen));

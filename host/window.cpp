@@ -92,6 +92,7 @@ private:
     AudioOutput audio_;
     KeyboardTranslator keys_;
     uint64_t presented_ = 0;
+    std::vector<std::thread> screenshots_;
 };
 
 bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
@@ -144,6 +145,8 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
 }
 
 void WindowFrontEnd::close() {
+    for (std::thread& t : screenshots_) t.join();
+    screenshots_.clear();
     audio_.close();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -286,12 +289,17 @@ void WindowFrontEnd::toggleFullscreen() {
 }
 
 void WindowFrontEnd::saveScreenshot() {
+    // Compressing takes several frames' time: a thread of its own does it.
+    // The name is taken now (an empty file), so a second F12 gets the next one.
     const std::string path = capture::freshName(".", "shot", ".png");
-    std::string error;
-    if (capture::writePng(path, shown_.width, shown_.height, shown_.pixels, error))
-        std::fprintf(stderr, "meridovante: screenshot %s\n", path.c_str());
-    else
-        std::fprintf(stderr, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
+    if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
+    screenshots_.emplace_back([path, picture = shown_] {
+        std::string error;
+        if (capture::writePng(path, picture.width, picture.height, picture.pixels, error))
+            std::fprintf(stderr, "meridovante: screenshot %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
+    });
 }
 
 }  // namespace
