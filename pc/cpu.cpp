@@ -10,7 +10,28 @@ namespace pc {
 
 namespace {
 const std::string kNoName;
-}
+
+// One more level of far calls and interrupts, refused past the limit before
+// it can take the host's stack.
+class Nested {
+public:
+    explicit Nested(int& nesting) : nesting_(nesting) {
+        if (nesting_ >= Cpu::kMaxNesting) {
+            char text[96];
+            std::snprintf(text, sizeof text, "far calls and interrupts nested %d deep: the program's stack overflowed",
+                          nesting_ + 1);
+            throw MachineFault(text);
+        }
+        ++nesting_;
+    }
+    ~Nested() { --nesting_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+private:
+    int& nesting_;
+};
+}  // namespace
 
 void Cpu::setInterruptFlag(bool enabled) {
     if (machine_.trace().active())
@@ -52,6 +73,7 @@ const Cpu::Entry& Cpu::entryAt(FarPtr address, const char* how, int vector) cons
 }
 
 void Cpu::enter(const Entry& entry, Regs& regs) {
+    const Nested level(nesting_);
     ++depth_;
     try {
         entry.body(regs);
@@ -68,6 +90,7 @@ void Cpu::callFar(FarPtr target, bool jump) {
         machine_.trace().each([&](TraceObserver& o) { o.farTransfer(machine_.scheduler().now(), depth_, target, jump); });
     // A far call runs at the caller's level; the routine is not an interrupt.
     Regs none;
+    const Nested level(nesting_);
     entry.body(none);
 }
 

@@ -9,7 +9,10 @@
 // Leaves out: instruction execution and timing (the program is native code),
 // the stack, and registers other than those an INT passes (Regs). Segment
 // registers are fixed by the loader; a handler's "load the program's data
-// segment" has nothing to do.
+// segment" has nothing to do. Nesting runs on the host's own stack, so far
+// calls and interrupts nested deeper than kMaxNesting are a machine fault:
+// a real-mode stack of 4 KiB holds no more than 1,024 far return addresses,
+// and a program that goes deeper has overflowed it on the real machine too.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,8 @@ public:
     // A routine reached through a far address. It receives the register set
     // of the INT that entered it (an empty one for far calls and IRQs).
     using Body = std::function<void(Regs&)>;
+
+    static constexpr int kMaxNesting = 1024;
 
     explicit Cpu(Machine& machine) : machine_(machine) {}
 
@@ -59,6 +64,7 @@ private:
     Machine& machine_;
     bool if_ = true;
     int depth_ = 0;
+    int nesting_ = 0;  // far calls and interrupts under way
     std::unordered_map<uint32_t, Entry> routines_;  // by linear address
     std::unordered_map<Routine, FarPtr> programRoutines_;
     uint16_t nextProgramOffset_ = 0x0010;
