@@ -1,0 +1,161 @@
+// The PC never takes the host down: a program that does what the emulation
+// cannot carry out ends the run with a one-line machine-fault report on
+// standard error and exit status 3. Small stand-in programs run through the
+// host's own runner, on the machine the options describe.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "host/runner.h"
+#include "pc/api.h"
+#include "tests/support/run_binary.h"
+
+using namespace testing_support;
+
+namespace {
+
+void setVector(uint8_t vector, pc::FarPtr to) {
+    pc::Regs r;
+    r.setAh(0x25);
+    r.setAl(vector);
+    r.ds = to.segment;
+    r.dx = to.offset;
+    pc::int86(0x21, r);
+}
+
+// Reads the status port until `frames` retraces have begun.
+void waitFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        while (pc::inp(0x3DA) & 0x08) {
+        }
+        while (!(pc::inp(0x3DA) & 0x08)) {
+        }
+    }
+}
+
+void callsItself() { pc::callFar(pc::farAddressOf(callsItself, "callsItself")); }
+
+// A timer handler that acknowledges its tick, lets interrupts in again and
+// then takes longer than a tick: every tick nests one level deeper.
+void slowTimerHandler() {
+    pc::outp(0x20, 0x20);
+    pc::sti();
+    waitFrames(10);
+}
+
+struct Case {
+    const char* name;
+    int (*program)();
+    const char* report;  // how the one line begins, after "meridovante: machine fault: "
+};
+
+const Case kCases[] = {
+    {"far jump to nowhere",
+     [] {
+         pc::jumpFar(pc::FarPtr{0x1234, 0x5678});
+         return 0;
+     },
+     "far jump to 1234:5678, where no routine lives"},
+    {"far call into the code segment's free space",
+     [] {
+         pc::callFar(pc::FarPtr{0x0711, 0xFFF0});
+         return 0;
+     },
+     "far call to 0711:FFF0, where no routine lives"},
+    {"software interrupt through a vector to nowhere",
+     [] {
+         setVector(0x60, pc::FarPtr{0x9000, 0x0000});
+         pc::Regs r;
+         pc::int86(0x60, r);
+         return 0;
+     },
+     "interrupt 60h: its vector 9000:0000 points where no routine lives"},
+    {"timer interrupt through a null vector",
+     [] {
+         setVector(0x08, pc::FarPtr{});
+         waitFrames(10);
+         return 0;
+     },
+     "interrupt 08h: its vector 0000:0000 points where no routine lives"},
+    {"polling a port nobody decodes",
+     [] {
+         while (pc::inp(0x2F8) & 0x01) {
+         }
+         return 0;
+     },
+     "the program has polled port 2F8h for a minute and it never changed"},
+    {"memory past the address space",
+     [] {
+         pc::bytes(pc::FarPtr{0xFFFF, 0xFFF0}, 0x21);
+         return 0;
+     },
+     "memory access of 33 bytes at 10FFE0h leaves the address space"},
+    {"a file stream that is not open",
+     [] {
+         pc::File* f = pc::fopen("data/morvenda.rad", "rb");
+         pc::fclose(f);
+         uint8_t b = 0;
+         pc::fread(&b, 1, 1, f);
+         return 0;
+     },
+     "the program used a file stream that is not open"},
+    {"far calls that never return",
+     [] {
+         callsItself();
+         return 0;
+     },
+     "far calls and interrupts nested 1025 deep: the program's stack overflowed"},
+    {"interrupts that nest without end",
+     [] {
+         setVector(0x08, pc::farAddressOf(slowTimerHandler, "slowTimerHandler"));
+         waitFrames(1000000);
+         return 0;
+     },
+     "far calls and interrupts nested 1025 deep: the program's stack overflowed"},
+};
+
+struct Captured {
+    int status;
+    std::string out, err;
+};
+
+Captured runStandIn(int (*program)()) {
+    host::Options options;
+    options.frontEnd = host::FrontEndKind::Headless;
+    options.startHundredths = 12 * 360000;
+    options.folder = MERIDOVANTE_SOURCE_DIR;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Captured c{host::runProgram(options, program, out, err), {}, {}};
+    for (auto [file, text] : {std::pair{out, &c.out}, std::pair{err, &c.err}}) {
+        std::rewind(file);
+        for (int ch; (ch = std::fgetc(file)) != EOF;) text->push_back(char(ch));
+        std::fclose(file);
+    }
+    return c;
+}
+
+class MachineFault : public testing::TestWithParam<Case> {};
+
+TEST_P(MachineFault, EndsTheRunWithOneLineAndStatus3) {
+    const Captured run = runStandIn(GetParam().program);
+    EXPECT_EQ(run.status, host::kExitMachineFault);
+    EXPECT_EQ(run.out, "");
+    const std::string prefix = std::string("meridovante: machine fault: ") + GetParam().report;
+    EXPECT_EQ(run.err.substr(0, prefix.size()), prefix) << run.err;
+    EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    std::string s = info.param.name;
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIns, MachineFault, testing::ValuesIn(kCases), caseName);
+
+}  // namespace
