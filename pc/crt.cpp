@@ -36,16 +36,17 @@ std::filesystem::path Crt::resolve(const char* name) const {
 File* Crt::open(const char* name, const char* mode) {
     const std::filesystem::path path = resolve(name);
     if (path.empty()) return nullptr;
+    // The drive holds files only: a named pipe would block the host until
+    // someone writes to it, and a directory or a device is no file to read.
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) return nullptr;
     std::string hostMode;
     for (const char* c = mode; *c; ++c)
         if (*c == 'r' || *c == 'w' || *c == 'a' || *c == '+') hostMode += *c;
     hostMode += 'b';
     std::FILE* host = std::fopen(path.c_str(), hostMode.c_str());
     if (!host) return nullptr;
-    if (std::filesystem::is_directory(path)) {
-        std::fclose(host);
-        return nullptr;
-    }
     open_.push_back(std::make_unique<File>(File{host}));
     return open_.back().get();
 }

@@ -4,8 +4,9 @@
 // Models: the program's current folder as its drive. Names are relative to
 // it; both separators are accepted; a name that would leave the folder
 // (absolute, or climbing out with "..") does not open, as no such path
-// exists on the drive. Reads and writes go through host streams; every read
-// is traced with its byte counts.
+// exists on the drive. Only regular files open: a named pipe, a directory or
+// a device in the folder does not. Reads and writes go through host streams;
+// every read is traced with its byte counts.
 // Leaves out: text-mode newline translation (binary and text modes behave
 // alike), file sharing and locking, and DOS's 8.3 name rules.
 #pragma once
