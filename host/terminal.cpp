@@ -20,12 +20,11 @@
 #include <mutex>
 #include <thread>
 
-#include "host/audio_output.h"
 #include "host/frontend.h"
-#include "host/pacer.h"
 #include "host/scancodes.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
+#include "host/watching.h"
 
 namespace host {
 
@@ -81,19 +80,18 @@ extern "C" void onStopSignal(int) {
 
 class TerminalFrontEnd : public FrontEnd {
 public:
-    explicit TerminalFrontEnd(const Options& o) : options_(o) {}
+    explicit TerminalFrontEnd(const Options& o) : options_(o), watching_(o.mute) {}
     ~TerminalFrontEnd() override { close(); }
 
     bool start(pc::Machine& machine, std::string& error) override;
     bool wantsSound() const override { return !options_.mute; }
-    // The clock starts at the first retrace watched (see the window).
-    void begin(pc::Machine&) override { anchored_ = false; }
+    void begin(pc::Machine&) override { watching_.begin(); }
     void onRetrace(pc::Machine& machine, std::span<const int16_t> sound) override;
     void stop(pc::Machine&, std::span<const int16_t>) override { close(); }
     FrontEndStats stats() const override {
+        // A picture the writer had no time for was replaced by the next one.
         const uint64_t replaced = replaced_.load();
-        return {posted_ - replaced, pacer_.dropped() + replaced, audio_.underruns(),
-                options_.mute ? "muted" : audio_.description()};
+        return watching_.stats(posted_ - replaced, replaced);
     }
 
 private:
@@ -107,9 +105,7 @@ private:
     struct sigaction oldFatal_[std::size(kFatalSignals)]{};
     struct sigaction oldStop_ {};
 
-    Pacer pacer_;
-    bool anchored_ = false;
-    AudioOutput audio_;
+    Watching watching_;
     KeyboardTranslator keys_;
     // Keys a terminal reported, with the time their synthetic hold ends.
     struct Held {
@@ -172,13 +168,8 @@ bool TerminalFrontEnd::start(pc::Machine&, std::string& error) {
     writeAll(out_, kEnterScreen, std::strlen(kEnterScreen));
     g_restore.active.store(true);
     started_ = true;
-    if (!options_.mute) {
-        std::string why;
-        if (!audio_.open(why)) {
-            // Said on the main screen after the run: the picture covers it now.
-            audioWarning_ = why;
-        }
-    }
+    // Said on the main screen after the run: the picture covers the terminal now.
+    if (std::string why; !watching_.openAudio(why)) audioWarning_ = why;
     writer_ = std::thread([this] { writerLoop(); });
     return true;
 }
@@ -192,7 +183,7 @@ void TerminalFrontEnd::close() {
         wake_.notify_one();
         writer_.join();
     }
-    audio_.close();
+    watching_.closeAudio();
     if (started_) {
         if (g_restore.active.exchange(false)) leaveScreen();
         for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &oldFatal_[i], nullptr);
@@ -207,19 +198,14 @@ void TerminalFrontEnd::close() {
 
 void TerminalFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> sound) {
     if (!started_) return;
-    audio_.push(sound);
     const pc::Time now = machine.scheduler().now();
-    if (!anchored_) {
-        pacer_.anchor(now, WallClock::now());
-        anchored_ = true;
-    }
-    if (pacer_.judge(now, WallClock::now(), framePeriod(machine.video().refreshHz())) == Pacer::Verdict::Show) {
+    if (watching_.arrive(machine, sound)) {
         winsize size{};
         if (ioctl(out_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = winsize{24, 80, 0, 0};
         machine.video().render(frame_);
         CellPicture picture;
         sampleFrame(frame_, size.ws_col, size.ws_row, picture);
-        std::this_thread::sleep_until(pacer_.due(now));
+        watching_.waitUntilDue(now);
         {
             std::lock_guard lock(mutex_);
             if (pending_) replaced_.fetch_add(1);

@@ -19,13 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/audio_output.h"
 #include "host/frontend.h"
 #include "host/geometry.h"
-#include "host/pacer.h"
 #include "host/png_writer.h"
 #include "host/scale.h"
 #include "host/scancodes.h"
+#include "host/watching.h"
 
 namespace host {
 
@@ -50,19 +49,17 @@ std::array<SDL_Rect, 4> bars(int w, int h, Rect p) {
 
 class WindowFrontEnd : public FrontEnd {
 public:
-    explicit WindowFrontEnd(const Options& o) : options_(o) {}
+    explicit WindowFrontEnd(const Options& o) : options_(o), watching_(o.mute) {}
     ~WindowFrontEnd() override { close(); }
 
     bool start(pc::Machine& machine, std::string& error) override;
     bool wantsSound() const override { return !options_.mute; }
-    // The clock starts at the first retrace watched: the loading before it
-    // takes no virtual time, however long it takes the host.
-    void begin(pc::Machine&) override { anchored_ = false; }
+    void begin(pc::Machine&) override { watching_.begin(); }
     void onRetrace(pc::Machine& machine, std::span<const int16_t> sound) override;
     bool takeEndRequest() override { return std::exchange(endRequested_, false); }
     void stop(pc::Machine&, std::span<const int16_t>) override { close(); }
     FrontEndStats stats() const override {
-        return {presented_, pacer_.dropped(), audio_.underruns(), options_.mute ? "muted" : audio_.description()};
+        return watching_.stats(presented_, 0);
     }
 
 private:
@@ -87,9 +84,7 @@ private:
     pc::RgbFrame frame_, shown_;
     bool redraw_ = true;
     bool endRequested_ = false;
-    Pacer pacer_;
-    bool anchored_ = false;
-    AudioOutput audio_;
+    Watching watching_;
     KeyboardTranslator keys_;
     uint64_t presented_ = 0;
     std::vector<std::thread> screenshots_;
@@ -114,10 +109,8 @@ bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
-    if (!options_.mute) {
-        std::string why;
-        if (!audio_.open(why)) std::fprintf(stderr, "meridovante: %s; the demo plays silent\n", why.c_str());
-    }
+    if (std::string why; !watching_.openAudio(why))
+        std::fprintf(stderr, "meridovante: %s; the demo plays silent\n", why.c_str());
     return true;
 }
 
@@ -147,7 +140,7 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
 void WindowFrontEnd::close() {
     for (std::thread& t : screenshots_) t.join();
     screenshots_.clear();
-    audio_.close();
+    watching_.closeAudio();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -160,23 +153,18 @@ void WindowFrontEnd::close() {
 
 void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> sound) {
     if (!window_) return;
-    audio_.push(sound);
     const pc::Time now = machine.scheduler().now();
-    if (!anchored_) {
-        pacer_.anchor(now, WallClock::now());
-        anchored_ = true;
-    }
     std::vector<uint8_t> bytes;
     keys_.tick(now, bytes);
     if (!bytes.empty()) machine.keyboard().queue(bytes);
 
-    if (pacer_.judge(now, WallClock::now(), framePeriod(machine.video().refreshHz())) == Pacer::Verdict::Show) {
+    if (watching_.arrive(machine, sound)) {
         machine.video().render(frame_);
         const bool changed = frame_.width != shown_.width || frame_.height != shown_.height ||
                              frame_.pixels != shown_.pixels;
         if (changed) std::swap(frame_, shown_);
         const bool drawn = (changed || redraw_) && draw();
-        std::this_thread::sleep_until(pacer_.due(now));
+        watching_.waitUntilDue(now);
         if (drawn) present();
         ++presented_;
     }
