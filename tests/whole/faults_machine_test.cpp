@@ -158,4 +158,27 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(StandIns, MachineFault, testing::ValuesIn(kCases), caseName);
 
+// The real binary reaches a machine fault in one way found: an EGA whose
+// switches name a CGA-type display (settings 0 to 5) sends the demo down its
+// CGA branch, which writes the 6845's 160x100 values into the EGA's CRT
+// controller. There register 6 is the vertical total: 64h, meant as the
+// rows displayed, ends each frame near line 100, before the line where
+// vertical retrace starts, so the first retrace wait never ends, as on that
+// EGA. No data file can do it: every loader and
+// drawing is bounded.
+TEST(MachineFaultOfTheDemo, CgaRegisterValuesStopTheRetraceOfAnEgaSetForACgaDisplay) {
+    ScratchFolder scratch;
+    for (int setting = 0; setting <= 5; ++setting) {
+        const BinaryRun run = runBinary(
+            MERIDOVANTE_BINARY,
+            {"--headless", "--time", "12:00:00.00", "--adapter", "ega", "--ega-switch", std::to_string(setting)},
+            scratch);
+        EXPECT_EQ(run.status, host::kExitMachineFault) << setting;
+        EXPECT_EQ(run.out, "") << setting;
+        EXPECT_EQ(run.err,
+                  "meridovante: machine fault: the program has polled port 3DAh for a minute and it never changed\n")
+            << setting;
+    }
+}
+
 }  // namespace
