@@ -100,6 +100,13 @@ bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
         return false;
     }
     video_ = true;
+    // Without a display SDL falls back to drawing into memory, which nobody sees.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display";
+        close();
+        return false;
+    }
     machine.video().render(frame_);
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
