@@ -62,6 +62,8 @@ uint32_t blockBytes(const Block& b) {
 
 uint32_t paragraphs(uint32_t bytes) { return (bytes + 15) / 16; }
 
+constexpr uint32_t kNearHeader = 2;
+
 // The DOS arena is one free block from its first control block to the end of
 // conventional memory; each far block costs its paragraphs and one more for
 // its control block. Far block k fails while the ones before it fit exactly
@@ -69,14 +71,17 @@ uint32_t paragraphs(uint32_t bytes) { return (bytes + 15) / 16; }
 // + paragraphs(k). The largest memory size in whole KiB inside that window.
 struct Setting {
     std::string option, value;
-    uint32_t paragraphs = 0;
+    std::string isolating;  // every setting that makes exactly this allocation fail
 };
 
 std::optional<Setting> settingFor(size_t index) {
     const Block& target = kBlocks[index];
     if (!target.file) {
-        // The only near block: a heap smaller than the record cannot hold it.
-        return Setting{"--near-heap-bytes", std::to_string(sizeof(meridovante::Font)), 0};
+        // The only near block. A near block costs its bytes and a 2-byte
+        // header, rounded up to an even count: the largest heap that cannot
+        // hold the record is one byte short of that.
+        const uint32_t largest = ((sizeof(meridovante::Font) + kNearHeader + 1) & ~1u) - 1;
+        return Setting{"--near-heap-bytes", std::to_string(largest), "1-" + std::to_string(largest)};
     }
     uint32_t before = 0;
     for (size_t i = 0; i < index; ++i)
@@ -87,7 +92,8 @@ std::optional<Setting> settingFor(size_t index) {
     if (kb < kMinConventionalKb || kb > kMaxConventionalKb) return std::nullopt;
     const uint32_t freeParagraphs = kb * kKiBParagraphs - arenaStart;
     if (freeParagraphs + 1 < before) return std::nullopt;  // 1 KiB steps cannot isolate this block
-    return Setting{"--conventional-kb", std::to_string(kb), wanted};
+    const uint32_t lowest = std::max(kMinConventionalKb, (arenaStart + before - 1 + kKiBParagraphs - 1) / kKiBParagraphs);
+    return Setting{"--conventional-kb", std::to_string(kb), std::to_string(lowest) + "-" + std::to_string(kb)};
 }
 
 // The trace lines of the main flow and interrupt level, without their times.
@@ -122,8 +128,9 @@ TEST_P(OutOfMemory, ExactlyThisAllocationFailsOnTheTrackersFatalPath) {
     const Block& block = kBlocks[GetParam()];
     const std::optional<Setting> setting = settingFor(GetParam());
     ASSERT_TRUE(setting.has_value()) << block.what << " cannot be isolated by the memory options";
-    std::printf("memory: %s | %u bytes | %u paragraphs | %s %s\n", block.what, blockBytes(block), setting->paragraphs,
-                setting->option.c_str(), setting->value.c_str());
+    const std::string size = block.file ? std::to_string(paragraphs(blockBytes(block))) + " paragraphs" : "near";
+    std::printf("memory: %s | %u | %s | %s %s | %s\n", block.what, blockBytes(block), size.c_str(),
+                setting->option.c_str(), setting->value.c_str(), setting->isolating.c_str());
 
     ScratchFolder scratch;
     const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
@@ -157,12 +164,8 @@ TEST_P(OutOfMemory, ExactlyThisAllocationFailsOnTheTrackersFatalPath) {
         const std::vector<std::string> out = lines(run.out);
         ASSERT_EQ(out.size(), 2u) << run.out;
         EXPECT_EQ(out[0], "FATAL: OUT OF MEMORY - FAILED TO ALLOCATE FROM NEAR HEAP");
-        const std::string tail = " bytes available";
-        const size_t digits = out[1].size() >= tail.size() ? out[1].size() - tail.size() : 0;
-        ASSERT_GT(digits, 0u) << out[1];
-        EXPECT_EQ(out[1].substr(digits), tail);
-        EXPECT_EQ(out[1].find_first_not_of("0123456789"), digits) << out[1];
-        EXPECT_LT(std::stoul(out[1].substr(0, digits)), sizeof(meridovante::Font));
+        // The empty heap: all of it but one block header.
+        EXPECT_EQ(out[1], std::to_string(std::stoul(setting->value) - kNearHeader) + " bytes available");
         EXPECT_EQ(run.out.back(), '\n');
     }
 
