@@ -32,8 +32,9 @@ struct Frames {
 // 6 (2552-2799), 2 (2800-2964), 4 (2965-5689). The dots, the plasma and the
 // picture scroller never repaint the whole screen, so what an earlier effect
 // left in rows they do not write stays until the wobble repaints every cell
-// in frame 2552; the rotozoom repaints every cell too, and selecting the
-// checkerboard clears the screen.
+// in frame 2552 (attribute bytes, the character bytes stay); the rotozoom
+// repaints every cell's attribute too, and selecting the checkerboard clears
+// the screen, character bytes and all.
 struct DataFile {
     const char* name;
     std::optional<Frames> shows;  // none: the file changes no frame
@@ -41,7 +42,10 @@ struct DataFile {
 const DataFile kFiles[] = {
     {"hx_logo.cga", Frames{1, 2551}},   // the group-logo fade, and its black rectangle over the overlay logo
     {"logo2.cga", Frames{463, 2551}},   // the overlay logo, from the reveal's first step
-    {"mickey.cga", Frames{2200, 2551}},
+    // A picture of whole cells brings its own character bytes; the effects
+    // after it write attributes only, so characters other than DEh stay
+    // until the checkerboard's clear.
+    {"mickey.cga", Frames{2200, 2964}},
     {"ibmlogoh.cga", Frames{2800, 2964}},
     {"qx-vorel.cga", Frames{2965, kLastFrame}},
     {"fontsmla.cga", Frames{2965, kLastFrame}},
@@ -54,6 +58,13 @@ const DataFile kFiles[] = {
 Bytes readBytes(const fs::path& p) {
     const std::string s = readFile(p);
     return Bytes(s.begin(), s.end());
+}
+
+bool writeBytes(const fs::path& p, const Bytes& b) {
+    std::FILE* out = std::fopen(p.c_str(), "wb");
+    if (!out) return false;
+    const bool written = b.empty() || std::fwrite(b.data(), 1, b.size(), out) == b.size();
+    return std::fclose(out) == 0 && written;
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -130,6 +141,21 @@ Bytes randomBytes(size_t n) {
     return b;
 }
 
+// The bytes from `from` on replaced by random ones.
+Bytes randomFrom(Bytes b, size_t from) {
+    const Bytes noise = randomBytes(b.size());
+    for (size_t i = from; i < b.size(); ++i) b[i] = noise[i];
+    return b;
+}
+
+// A tune whose header, instruments, order list and offset table are whole
+// and whose pattern data are noise: bad line numbers, channels, notes and
+// effects for the replay routine to meet.
+Bytes radRandomPatterns(const Bytes& t) {
+    const size_t orders = radOrderList(t);
+    return randomFrom(t, orders + 1 + t[orders] + 64);
+}
+
 // The damaged file, or none for a missing one.
 using Damage = std::optional<Bytes> (*)(const Bytes& clean);
 
@@ -158,6 +184,9 @@ const Case kCases[] = {
      ".bin"},
     {"random", [](const Bytes& b) -> std::optional<Bytes> { return randomBytes(b.size()); },
      nullptr},
+    // Whole headers with noise behind them: pixel values far above 15.
+    {"random pixels", [](const Bytes& b) -> std::optional<Bytes> { return randomFrom(b, 5); }, ".cga"},
+    {"random patterns", [](const Bytes& b) -> std::optional<Bytes> { return radRandomPatterns(b); }, ".rad"},
 };
 
 struct Show {
@@ -235,10 +264,7 @@ TEST_P(DataFault, TheShowRunsToItsEndAndOnlyTheFramesOfTheFileChange) {
     for (const fs::directory_entry& e : fs::directory_iterator(kData))
         if (e.path().filename() != file.name) fs::copy_file(e.path(), folder / "data" / e.path().filename());
     if (const std::optional<Bytes> bytes = damage.damage(readBytes(kData / file.name))) {
-        std::FILE* out = std::fopen((folder / "data" / file.name).c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        if (!bytes->empty()) std::fwrite(bytes->data(), 1, bytes->size(), out);
-        std::fclose(out);
+        ASSERT_TRUE(writeBytes(folder / "data" / file.name, *bytes));
     }
 
     const Show show = runShow(folder, scratch);
@@ -265,5 +291,24 @@ std::string paramName(const testing::TestParamInfo<Param>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, DataFault, testing::ValuesIn(allParams()), paramName);
+
+// Everything at once: a folder without data/, and every file random bytes.
+TEST(DataFaults, WithNoDataFolderOrEveryFileRandomTheShowStillRunsToItsEnd) {
+    ScratchFolder scratch;
+    const fs::path none = scratch.root() / "none";
+    const fs::path noise = scratch.root() / "noise";
+    fs::create_directories(none);
+    fs::create_directories(noise / "data");
+    for (const DataFile& f : kFiles) {
+        ASSERT_TRUE(writeBytes(noise / "data" / f.name, randomBytes(fs::file_size(kData / f.name))));
+    }
+    for (const fs::path& folder : {none, noise}) {
+        const Show show = runShow(folder, scratch);
+        EXPECT_EQ(show.run.status, 0) << folder;
+        EXPECT_EQ(show.run.out, kClosingText) << folder;
+        EXPECT_EQ(show.run.err, "") << folder;
+        EXPECT_EQ(show.hashes.size(), size_t(kLastFrame + 1)) << folder;
+    }
+}
 
 }  // namespace
