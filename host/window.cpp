@@ -72,6 +72,7 @@ private:
     void present();
     void pollEvents(pc::Machine& machine);
     void onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes);
+    void fitWindowToProgram();
     void toggleFullscreen();
     void saveScreenshot();
 
@@ -83,6 +84,8 @@ private:
     int textureW_ = 0, textureH_ = 0;
     pc::RgbFrame frame_, shown_;
     bool redraw_ = true;
+    int sizedForLines_ = 0;  // the picture height the window's size was chosen for
+    bool resizedToProgram_ = false;
     bool endRequested_ = false;
     Watching watching_;
     KeyboardTranslator keys_;
@@ -111,6 +114,7 @@ bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int h = defaultWindowHeight(frame_.height, usable.h - 48);
+    sizedForLines_ = frame_.height;
     if (!open(std::min(widthFor43(h), usable.w), h, error)) {
         close();
         return false;
@@ -170,6 +174,7 @@ void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> so
         const bool changed = frame_.width != shown_.width || frame_.height != shown_.height ||
                              frame_.pixels != shown_.pixels;
         if (changed) std::swap(frame_, shown_);
+        if (!resizedToProgram_) fitWindowToProgram();
         const bool drawn = (changed || redraw_) && draw();
         watching_.waitUntilDue(now);
         if (drawn) present();
@@ -275,6 +280,19 @@ void WindowFrontEnd::onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, s
     if (key.repeat) return;  // the PC's keyboard makes its own repeats
     if (down) keys_.press(code, machine.scheduler().now(), bytes);
     else keys_.release(code, bytes);
+}
+
+// The window was sized for the power-on picture; the program's first one may
+// have other lines (EGA's 350 after a 200-line start), and a whole multiple
+// of those fills the window better. Done once, before the viewer resizes it.
+void WindowFrontEnd::fitWindowToProgram() {
+    resizedToProgram_ = true;
+    if (shown_.height == sizedForLines_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    SDL_Rect usable{0, 0, 1280, 1024};
+    SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
+    const int h = defaultWindowHeight(shown_.height, usable.h - 48);
+    SDL_SetWindowSize(window_, std::min(widthFor43(h), usable.w), h);
+    redraw_ = true;
 }
 
 void WindowFrontEnd::toggleFullscreen() {
