@@ -19,10 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -31,7 +28,6 @@
 #include "host/options.h"
 #include "pc/api.h"
 #include "pc/machine.h"
-#include "pc/nearheap.h"
 #include "src/file.h"
 #include "src/image.h"
 #include "src/log.h"
@@ -39,6 +35,7 @@
 #include "src/player.h"
 #include "src/sprite.h"
 #include "src/video.h"
+#include "tests/support/program_fixture.h"
 
 namespace fuzzing {
 
@@ -51,43 +48,16 @@ inline void require(bool condition, const char* what) {
     if (!condition) throw HarnessFault(what);
 }
 
-// A temporary folder holding data/, made once per process and removed at its
-// end; each input is written into it as the file the program reads.
-class Workspace {
-public:
-    static Workspace& get() {
-        static Workspace workspace;
-        return workspace;
-    }
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
+// The folder holding data/ that the program runs in: one per process, removed
+// at its end. Each input is written into it as the file the program reads.
+inline const testing_support::DataFolder& dataFolder() {
+    static const testing_support::DataFolder folder;
+    return folder;
+}
 
-    void write(const char* name, std::span<const uint8_t> bytes) const {
-        std::ofstream out(root_ / "data" / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        require(bool(out.flush()), "the input could not be written to the data folder");
-    }
-    pc::MachineConfig config() const {
-        pc::MachineConfig c;
-        c.folder = root_;
-        c.startHundredths = 12 * 360000;
-        return c;
-    }
-
-private:
-    Workspace() {
-        char pattern[] = "/tmp/meridovante-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) throw std::runtime_error("no temporary folder for the fuzz input");
-        root_ = made;
-        std::filesystem::create_directories(root_ / "data");
-    }
-    ~Workspace() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    std::filesystem::path root_;
-};
+inline void writeInput(const char* name, std::span<const uint8_t> input) {
+    dataFolder().write(name, std::vector<uint8_t>(input.begin(), input.end()));
+}
 
 // Module state the file-reading entries touch, as at program load.
 inline void resetProgramState() {
@@ -130,7 +100,7 @@ inline constexpr int kReplaySteps = 4000;
 inline void replayTune(std::span<const uint8_t> input, int steps = kReplaySteps) {
     // InitPlayer takes a 16-bit length: a longer input cannot be a tune in one block.
     if (input.size() > 0xFFFF) return;
-    pc::Machine m(Workspace::get().config());
+    pc::Machine m(dataFolder().config());
     m.run([&] {
         pc::cli();  // as under the timer interrupt
         pc::Regs r;
@@ -140,9 +110,12 @@ inline void replayTune(std::span<const uint8_t> input, int steps = kReplaySteps)
         require(!r.carry, "no far block for the tune");
         const pc::FarPtr block{r.ax, 0};
         if (!input.empty()) std::ranges::copy(input, pc::bytes(block, uint32_t(input.size())).begin());
+        // The routine keeps its state in itself: it writes no memory, the tune's least of all.
+        const std::vector<uint8_t>& before = snapshot(m);
         meridovante::InitPlayer(block, uint16_t(input.size()));
         for (int i = 0; i < steps; ++i) meridovante::PlayMusic();
         require(!m.cpu().interruptsEnabled(), "the replay step turned interrupts on");
+        requireUnchangedOutside(m, before, pc::FarPtr{}, 0, "the replay routine wrote to memory");
         meridovante::EndPlayer();
         return 0;
     });
@@ -153,8 +126,8 @@ inline void replayTune(std::span<const uint8_t> input, int steps = kReplaySteps)
 // 160x100 frame buffer.
 
 inline void loadAndDrawImage(std::span<const uint8_t> input) {
-    Workspace::get().write("fuzz.cga", input);
-    pc::Machine m(Workspace::get().config());
+    writeInput("fuzz.cga", input);
+    pc::Machine m(dataFolder().config());
     const int status = m.run([&] {
         resetProgramState();
         const pc::FarPtr image = meridovante::image_load("fuzz.cga");
@@ -188,8 +161,8 @@ inline void loadAndDrawImage(std::span<const uint8_t> input) {
 // file or not) drawn in a few frames and places of the mode-04h screen.
 
 inline void loadAndDrawSprites(std::span<const uint8_t> input) {
-    Workspace::get().write("fuzz.spr", input);
-    pc::Machine m(Workspace::get().config());
+    writeInput("fuzz.spr", input);
+    pc::Machine m(dataFolder().config());
     uint16_t heapAvailable = 0;
     const int status = m.run([&] {
         resetProgramState();

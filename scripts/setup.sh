@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev ffmpeg)
+          libgtest-dev libgmock-dev libbenchmark-dev ffmpeg clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
