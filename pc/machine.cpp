@@ -136,9 +136,19 @@ void Machine::fire(EventId id, Time at) {
 }
 
 void Machine::takeInterrupts() {
+    const bool mainFlow = cpu_.depth() == 0;
+    const Time since = scheduler_.now();
     while (cpu_.interruptsEnabled()) {
         const int line = pic_.deliverableLine();
         if (line < 0) return;
+        // Interrupts back to back for a virtual minute, as from a timer that
+        // runs faster than its handler, leave the program no time at all: it
+        // can never go on.
+        if (mainFlow && scheduler_.now() - since > kPollingLimit) {
+            char text[96];
+            std::snprintf(text, sizeof text, "IRQ %d has come back to back for a minute and the program never ran", line);
+            throw MachineFault(text);
+        }
         pic_.acknowledge(line);
         ++irqsTaken_[size_t(line)];
         const uint8_t vector = uint8_t(Pic::kVectorBase + line);
