@@ -43,6 +43,12 @@ void slowTimerHandler() {
     waitFrames(10);
 }
 
+// A timer handler that needs about 100 bus cycles, 1,500 oscillator periods.
+void busyTimerHandler() {
+    for (int i = 0; i < 100; ++i) pc::outp(0x80, 0);
+    pc::outp(0x20, 0x20);
+}
+
 struct Case {
     const char* name;
     int (*program)();
@@ -99,6 +105,16 @@ const Case kCases[] = {
          return 0;
      },
      "the program used a file stream that is not open"},
+    {"a timer faster than its handler",
+     [] {
+         setVector(0x08, pc::farAddressOf(busyTimerHandler, "busyTimerHandler"));
+         pc::outp(0x43, 0x34);
+         pc::outp(0x40, 100);  // a tick every 100 counts, 1,200 oscillator periods
+         pc::outp(0x40, 0);
+         waitFrames(1);
+         return 0;
+     },
+     "IRQ 0 has come back to back for a minute and the program never ran"},
     {"far calls that never return",
      [] {
          callsItself();
