@@ -5,6 +5,8 @@
 // a final Escape must end the run the normal way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "pc/bios.h"
@@ -106,8 +108,13 @@ TEST(HostileKeyboard, RandomBytesAndOverfullRingsOverAWholeRunThenEscapeEndsIt) 
     ASSERT_GT(keyboard.perFrame.size(), kFinalEscape);
     EXPECT_EQ(keyboard.perFrame[kUnseenEscape], 256u);
     EXPECT_EQ(keyboard.perFrame[kFinalEscape], 257u);
-    size_t overfull = 0;
-    for (uint64_t n : keyboard.perFrame) overfull += n > 256;
+    size_t overfull = 0, most = 0;
+    for (uint64_t n : keyboard.perFrame) {
+        overfull += n > 256;
+        most = std::max<size_t>(most, n);
+    }
+    std::printf("keyboard: %llu random bytes, %zu frames with more than 256 unread, at most %zu, %llu frames\n",
+                (unsigned long long)queued, overfull, most, (unsigned long long)m.framesObserved());
     EXPECT_GE(overfull, 50u) << "bursts of more than 256 bytes between two frames";
     EXPECT_EQ(m.memory().vector(0x09), pc::Bios::kKeyboardHandler);
 }
