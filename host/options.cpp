@@ -94,6 +94,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         {"--wav", [&](const std::string& v) { o.wavPath = v; return !v.empty(); }},
         {"--trace", [&](const std::string& v) { o.tracePath = v; return !v.empty(); }},
         {"--summary", [&](const std::string& v) { o.summaryPath = v; return !v.empty(); }},
+        {"--opl-log", [&](const std::string& v) { o.oplLogPath = v; return !v.empty(); }},
         {"--dir", [&](const std::string& v) { o.folder = v; return !v.empty(); }},
         {"--record", [&](const std::string& v) { o.recordPath = v; return !v.empty(); }},
         {"--scale",
@@ -193,6 +194,7 @@ std::string usageText() {
            "  --record FILE           lossless video with sound of the whole run, Matroska with\n"
            "                          FFV1 and FLAC at the adapter's refresh rate (needs ffmpeg)\n"
            "  --summary FILE          one line per frame: time, timer ticks, video memory hash\n"
+           "  --opl-log FILE          every AdLib register write: oscillator time, register, value\n"
            "  --trace FILE            every port access, interrupt and vector change\n"
            "\n"
            "  --help, --version\n"

@@ -30,6 +30,7 @@ struct Options {
     std::string wavPath;
     std::string tracePath;
     std::string summaryPath;
+    std::string oplLogPath;
     std::string folder;  // where the program runs (the folder holding data/)
     FrontEndKind frontEnd = FrontEndKind::Automatic;
 

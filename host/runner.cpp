@@ -101,6 +101,7 @@ public:
             std::string error;
             if (!wav_.open(o.wavPath, pc::AdLib::kSampleRateHz, error)) report("cannot write the sound (" + error + ")", o.wavPath);
         }
+        if (!o.oplLogPath.empty()) m.adlib().enableWriteLog(true);
         if (o.frames) escape_ = std::make_unique<EscapeAfterFrame>(m, *o.frames);
     }
 
@@ -138,9 +139,19 @@ public:
 
     void finish() {
         if (wav_.isOpen() && !wav_.close()) report("writing the sound failed", options_.wavPath);
+        if (!options_.oplLogPath.empty()) writeOplLog();
     }
 
 private:
+    void writeOplLog() {
+        std::FILE* f = std::fopen(options_.oplLogPath.c_str(), "w");
+        bool ok = f != nullptr;
+        for (const pc::AdLib::RegisterWrite& w : machine_.adlib().writeLog())
+            if (ok) ok = std::fprintf(f, "%llu %02x %02x\n", (unsigned long long)w.time, w.reg, w.value) > 0;
+        if (f && std::fclose(f) != 0) ok = false;
+        if (!ok) report("cannot write the AdLib register log", options_.oplLogPath);
+    }
+
     void report(const std::string& what, const std::string& path) {
         std::fprintf(err_, "meridovante: %s: %s\n", what.c_str(), path.c_str());
     }

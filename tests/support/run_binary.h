@@ -79,4 +79,18 @@ inline std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// The main flow's trace lines that change vectors 08h/09h or program the
+// PIT, in order: what the program hooks and how it leaves the timer.
+inline std::vector<std::string> hooksAndTimer(const std::string& trace) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines(trace)) {
+        const size_t at = line.find(" m ");
+        if (at == std::string::npos) continue;
+        const std::string event = line.substr(at + 3);
+        if (event.rfind("vector ", 0) == 0 || event.rfind("out 040h", 0) == 0 || event.rfind("out 043h", 0) == 0)
+            out.push_back(event);
+    }
+    return out;
+}
+
 }  // namespace testing_support

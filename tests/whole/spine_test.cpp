@@ -10,20 +10,6 @@ using namespace testing_support;
 
 namespace {
 
-
-// The trace lines that change vectors 08h/09h or program the PIT, in order.
-std::vector<std::string> hooksAndTimer(const std::string& trace) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines(trace)) {
-        const size_t at = line.find(" m ");
-        if (at == std::string::npos) continue;
-        const std::string event = line.substr(at + 3);
-        if (event.rfind("vector ", 0) == 0 || event.rfind("out 040h", 0) == 0 || event.rfind("out 043h", 0) == 0)
-            out.push_back(event);
-    }
-    return out;
-}
-
 TEST(WholeRun, EscapeAfter300FramesRestoresEverythingAndPrintsTheClosingText) {
     ScratchFolder scratch;
     const BinaryRun run = runBinary(

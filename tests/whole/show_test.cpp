@@ -1,0 +1,108 @@
+// The whole show on each adapter, against golden text.
+//
+// tests/whole/golden/show-<adapter>.txt holds what must not change: the frame
+// count, the video memory hash of one frame per effect, and for VGA the sound
+// and the AdLib register writes (hashes, with the first seconds of writes as
+// text beside them, so a replay change and an emulator change are told apart).
+// scripts/update-golden.sh rewrites them and shows what changed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "tests/support/closing_text.h"
+#include "tests/support/run_binary.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr uint64_t kShowFrames = 5689;
+
+// One frame in each effect, and the last.
+const std::pair<uint64_t, const char*> kFrames[] = {
+    {100, "group-logo fade"}, {470, "overlay reveal"}, {1200, "dots"},           {2100, "plasma"},
+    {2300, "picture scroller"}, {2600, "twin-layer wobble"}, {2850, "rotozoom"}, {4000, "typed message"},
+    {kShowFrames, "last frame"},
+};
+
+uint64_t fnv1a(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+std::string hex(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)v);
+    return text;
+}
+
+std::filesystem::path golden(const std::string& name) {
+    return std::filesystem::path(MERIDOVANTE_SOURCE_DIR) / "tests/whole/golden" / name;
+}
+
+// Compares with the golden file, or rewrites it when asked to.
+void expectGolden(const std::string& name, const std::string& actual) {
+    if (std::getenv("MERIDOVANTE_UPDATE_GOLDEN")) {
+        std::ofstream(golden(name), std::ios::binary) << actual;
+        return;
+    }
+    const std::string expected = readFile(golden(name));
+    EXPECT_EQ(actual, expected) << "tests/whole/golden/" << name
+                                << " differs; if the change is meant, run scripts/update-golden.sh";
+}
+
+void wholeShow(const std::string& adapter) {
+    ScratchFolder scratch;
+    const bool vga = adapter == "vga";
+    std::vector<std::string> args = {"--headless", "--time", "12:00:00.00", "--adapter", adapter,
+                                     "--summary", scratch.path("summary.txt")};
+    if (vga) {
+        args.insert(args.end(), {"--wav", scratch.path("show.wav"), "--opl-log", scratch.path("opl.txt"), "--trace",
+                                 scratch.path("trace.txt")});
+    }
+    const BinaryRun run = runBinary(MERIDOVANTE_BINARY, args, scratch);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kClosingText);
+
+    const std::vector<std::string> summary = lines(readFile(scratch.path("summary.txt")));
+    ASSERT_EQ(summary.size(), kShowFrames + 1) << "frames 0 to 5689, then the demo ends by itself";
+    std::string text = "# The whole show, headless, --time 12:00:00.00, --adapter " + adapter +
+                       ". Written by scripts/update-golden.sh.\n";
+    text += "frames " + std::to_string(summary.size() - 1) + "\n";
+    for (const auto& [frame, effect] : kFrames) {
+        const std::string& line = summary[frame];
+        text += "frame " + std::to_string(frame) + " " + line.substr(line.find("vram=") + 5) + " " + effect + "\n";
+    }
+    if (vga) {
+        const std::string wav = readFile(scratch.path("show.wav"));
+        const std::string opl = readFile(scratch.path("opl.txt"));
+        text += "# The sound depends on the OPL emulator: libadplug " MERIDOVANTE_ADPLUG_VERSION ".\n";
+        text += "sound bytes " + std::to_string(wav.size()) + " " + hex(fnv1a(wav)) + "\n";
+        text += "adlib writes " + std::to_string(lines(opl).size()) + " " + hex(fnv1a(opl)) + "\n";
+        // The writes of the first two seconds as text: start-up, the tune's first lines.
+        std::string start;
+        for (const std::string& line : lines(opl)) {
+            if (std::stoull(line) > 2 * 14318180ull) break;
+            start += line + "\n";
+        }
+        expectGolden("adlib-first-seconds.txt", start);
+
+        // Every hook undone and the timer back at the BIOS rate, in that order.
+        const std::vector<std::string> events = hooksAndTimer(readFile(scratch.path("trace.txt")));
+        ASSERT_EQ(events.size(), 10u);
+        EXPECT_EQ(events[5].substr(0, 10), "vector 09h");
+        EXPECT_EQ(events[5].substr(events[5].size() - 9), "F000:E987");
+        EXPECT_EQ(std::vector<std::string>(events.begin() + 6, events.end()),
+                  (std::vector<std::string>{"out 043h, 34h", "out 040h, 00h", "out 040h, 00h",
+                                            "vector 08h 0711:0010 -> F000:FEA5"}));
+    }
+    expectGolden("show-" + adapter + ".txt", text);
+}
+
+TEST(WholeShow, Vga) { wholeShow("vga"); }
+TEST(WholeShow, Cga) { wholeShow("cga"); }
+TEST(WholeShow, Ega) { wholeShow("ega"); }
+
+}  // namespace
