@@ -80,7 +80,8 @@ TEST(HostileKeyboard, RandomBytesAndOverfullRingsOverAWholeRunThenEscapeEndsIt) 
             queued += bytes.size();
         }
         if (frame + 1 == kUnseenEscape || frame + 1 == kFinalEscape)
-            quietBeforeExactBursts = quietBeforeExactBursts && m.keyboard().waiting() == 0 && !m.keyboard().outputFull();
+            quietBeforeExactBursts =
+                quietBeforeExactBursts && m.keyboard().waiting() == 0 && !m.keyboard().outputFull();
         // Exactly 256 unread bytes, Escape first: the ring looks empty and
         // the press is never seen.
         if (frame + 1 == kUnseenEscape) {

@@ -40,8 +40,8 @@ struct DataFile {
     std::optional<Frames> shows;  // none: the file changes no frame
 };
 const DataFile kFiles[] = {
-    {"hx_logo.cga", Frames{1, 2551}},   // the group-logo fade, and its black rectangle over the overlay logo
-    {"logo2.cga", Frames{463, 2551}},   // the overlay logo, from the reveal's first step
+    {"hx_logo.cga", Frames{1, 2551}},  // the group-logo fade, and its black rectangle over the overlay logo
+    {"logo2.cga", Frames{463, 2551}},  // the overlay logo, from the reveal's first step
     // A picture of whole cells brings its own character bytes; the effects
     // after it write attributes only, so characters other than DEh stay
     // until the checkerboard's clear.
@@ -168,22 +168,14 @@ const Case kCases[] = {
     {"missing", [](const Bytes&) -> std::optional<Bytes> { return std::nullopt; }, nullptr},
     {"empty", [](const Bytes&) -> std::optional<Bytes> { return Bytes{}; }, nullptr},
     {"half",
-     [](const Bytes& b) -> std::optional<Bytes> {
-         return Bytes(b.begin(), b.begin() + std::ptrdiff_t(b.size() / 2));
-     },
+     [](const Bytes& b) -> std::optional<Bytes> { return Bytes(b.begin(), b.begin() + std::ptrdiff_t(b.size() / 2)); },
      nullptr},
-    {"header rows", [](const Bytes& b) -> std::optional<Bytes> { return cgaPromisingMore(b); },
-     ".cga"},
-    {"header offsets",
-     [](const Bytes& b) -> std::optional<Bytes> { return radOffsetsPastTheEnd(b); }, ".rad"},
-    {"header orders", [](const Bytes& b) -> std::optional<Bytes> { return radOrdersPastTheEnd(b); },
-     ".rad"},
-    {"header instruments",
-     [](const Bytes& b) -> std::optional<Bytes> { return radInstrumentPastTheEnd(b); }, ".rad"},
-    {"over 64 KiB", [](const Bytes& b) -> std::optional<Bytes> { return pastSixtyFourKiB(b); },
-     ".bin"},
-    {"random", [](const Bytes& b) -> std::optional<Bytes> { return randomBytes(b.size()); },
-     nullptr},
+    {"header rows", [](const Bytes& b) -> std::optional<Bytes> { return cgaPromisingMore(b); }, ".cga"},
+    {"header offsets", [](const Bytes& b) -> std::optional<Bytes> { return radOffsetsPastTheEnd(b); }, ".rad"},
+    {"header orders", [](const Bytes& b) -> std::optional<Bytes> { return radOrdersPastTheEnd(b); }, ".rad"},
+    {"header instruments", [](const Bytes& b) -> std::optional<Bytes> { return radInstrumentPastTheEnd(b); }, ".rad"},
+    {"over 64 KiB", [](const Bytes& b) -> std::optional<Bytes> { return pastSixtyFourKiB(b); }, ".bin"},
+    {"random", [](const Bytes& b) -> std::optional<Bytes> { return randomBytes(b.size()); }, nullptr},
     // Whole headers with noise behind them: pixel values far above 15.
     {"random pixels", [](const Bytes& b) -> std::optional<Bytes> { return randomFrom(b, 5); }, ".cga"},
     {"random patterns", [](const Bytes& b) -> std::optional<Bytes> { return radRandomPatterns(b); }, ".rad"},
@@ -196,10 +188,10 @@ struct Show {
 
 Show runShow(const fs::path& folder, const ScratchFolder& scratch) {
     const std::string summary = scratch.path("summary.txt");
-    Show show{runBinary(MERIDOVANTE_BINARY,
-                        {"--headless", "--time", "12:00:00.00", "--dir", folder.string(), "--summary", summary},
-                        scratch),
-              {}};
+    Show show{
+        runBinary(MERIDOVANTE_BINARY,
+                  {"--headless", "--time", "12:00:00.00", "--dir", folder.string(), "--summary", summary}, scratch),
+        {}};
     for (const std::string& line : lines(readFile(summary))) {
         const size_t at = line.find("vram=");
         if (at != std::string::npos) show.hashes.push_back(line.substr(at + 5));

@@ -92,7 +92,8 @@ std::optional<Setting> settingFor(size_t index) {
     if (kb < kMinConventionalKb || kb > kMaxConventionalKb) return std::nullopt;
     const uint32_t freeParagraphs = kb * kKiBParagraphs - arenaStart;
     if (freeParagraphs + 1 < before) return std::nullopt;  // 1 KiB steps cannot isolate this block
-    const uint32_t lowest = std::max(kMinConventionalKb, (arenaStart + before - 1 + kKiBParagraphs - 1) / kKiBParagraphs);
+    const uint32_t lowest =
+        std::max(kMinConventionalKb, (arenaStart + before - 1 + kKiBParagraphs - 1) / kKiBParagraphs);
     return Setting{"--conventional-kb", std::to_string(kb), std::to_string(lowest) + "-" + std::to_string(kb)};
 }
 
@@ -176,7 +177,8 @@ TEST_P(OutOfMemory, ExactlyThisAllocationFailsOnTheTrackersFatalPath) {
     ASSERT_LT(lastMode, ev.size());
     EXPECT_EQ(ev[lastMode].substr(0, 15), "int 10h ax=0003");
     for (size_t i = lastMode + 1; i < ev.size(); ++i)
-        for (const char* adapterPorts : {"out 3B", "out 3C", "out 3D"}) EXPECT_NE(ev[i].rfind(adapterPorts, 0), 0u) << ev[i];
+        for (const char* adapterPorts : {"out 3B", "out 3C", "out 3D"})
+            EXPECT_NE(ev[i].rfind(adapterPorts, 0), 0u) << ev[i];
 
     // The timer: its last count is 0 (65536, the BIOS rate), or it was never changed.
     std::vector<std::string> counts;
