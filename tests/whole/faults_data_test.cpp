@@ -1,6 +1,7 @@
 // Bad data files: each file of data/ missing, empty, cut to half its length,
-// with a header that promises more than the file holds, and as random bytes
-// of the right length. Every case runs the whole show and must end the normal
+// with a header that promises more than the file holds, as random bytes of
+// the right length, and as noise behind a whole header; then every file at
+// once. Every case runs the whole show and must end the normal
 // way; the only frames that may differ from a clean run are those in which
 // the damaged file can show. Each case prints one "matrix:" line, which
 // scripts/fault-matrix.sh gathers into a table.
