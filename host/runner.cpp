@@ -126,7 +126,7 @@ public:
         }
         for (auto [it, end] = vramDumps_.equal_range(frame); it != end; ++it) {
             std::FILE* f = std::fopen(it->second.c_str(), "wb");
-            if (!f || std::fwrite(vram.data(), 1, vram.size(), f) != vram.size()) report("cannot write", it->second);
+            if (!f || std::fwrite(vram.data(), 1, vram.size(), f) != vram.size()) report("cannot write the video memory dump", it->second);
             if (f) std::fclose(f);
         }
         for (auto [it, end] = screenshots_.equal_range(frame); it != end; ++it) {
@@ -248,6 +248,8 @@ std::unique_ptr<FrontEnd> startFrontEnd(const Options& o, pc::Machine& m, std::F
             }
             if (!chosen && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
                 chosen = attempt(makeTerminalFrontEnd(o), "terminal", false);
+            else if (!chosen)
+                std::fprintf(err, "meridovante: no display and no terminal to show the demo on; running headless\n");
             break;
     }
     if (!chosen) {
@@ -296,6 +298,22 @@ std::filesystem::path chooseFolder(const Options& options) {
 
 int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
     const auto wallStart = std::chrono::steady_clock::now();
+    // From here on an interrupt or termination request ends the demo the
+    // normal way; one that comes while the window opens waits for the run.
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, &action, &oldInt);
+    sigaction(SIGTERM, &action, &oldTerm);
+    struct RestoreSignals {
+        struct sigaction interrupt, terminate;
+        ~RestoreSignals() {
+            sigaction(SIGINT, &interrupt, nullptr);
+            sigaction(SIGTERM, &terminate, nullptr);
+        }
+    } restoreSignals{oldInt, oldTerm};
+
     pc::MachineConfig config;
     config.adapter = options.adapter;
     config.egaSwitch = options.egaSwitch;
@@ -358,13 +376,6 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
         if (frontEnd->takeEndRequest()) escape.request();
     };
 
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
-    sigaction(SIGINT, &action, &oldInt);
-    sigaction(SIGTERM, &action, &oldTerm);
-
     int status = 0;
     std::string fatal;
     try {
@@ -384,8 +395,6 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     } catch (const pc::HostAbort& abort) {
         if (status == 0) status = abort.status;
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
     const FrontEndStats stats = frontEnd->stats();
     frontEnd.reset();
     captures.finish();
