@@ -72,23 +72,61 @@ inline void requireEverythingFreed() {
             "a block of the input is still allocated");
 }
 
-// The whole address space, to show that a drawing wrote only where it may.
-// One buffer for the process: a fresh megabyte per input would cost more page
-// faults than the input's own work.
-inline const std::vector<uint8_t>& snapshot(pc::Machine& m) {
-    static std::vector<uint8_t> copy(pc::kAddressSpaceBytes);
-    const std::span<const uint8_t> all = m.memory().span(0u, pc::kAddressSpaceBytes);
-    std::memcpy(copy.data(), all.data(), all.size());
-    return copy;
+// Bytes of the address space, by linear address.
+struct Range {
+    uint32_t start = 0;
+    uint32_t count = 0;
+};
+
+inline Range rangeOf(pc::FarPtr from, uint32_t count) { return Range{from.linear(), count}; }
+
+inline void copyRange(std::span<uint8_t> to, const std::vector<uint8_t>& from, Range r) {
+    std::memcpy(to.data() + r.start, from.data() + r.start, r.count);
 }
 
-inline void requireUnchangedOutside(pc::Machine& m, const std::vector<uint8_t>& before, pc::FarPtr from, uint32_t count,
-                                    const char* what) {
-    const std::span<const uint8_t> now = m.memory().span(0u, pc::kAddressSpaceBytes);
-    const uint32_t start = from.linear(), end = start + count;
-    require(std::memcmp(now.data(), before.data(), start) == 0 &&
-                std::memcmp(now.data() + end, before.data() + end, now.size() - end) == 0,
-            what);
+inline bool sameOutside(std::span<const uint8_t> now, const std::vector<uint8_t>& before, Range r) {
+    const uint32_t end = r.start + r.count;
+    return std::memcmp(now.data(), before.data(), r.start) == 0 &&
+           std::memcmp(now.data() + end, before.data() + end, now.size() - end) == 0;
+}
+
+// Copies of the address space, made once per process: a fresh megabyte per
+// input would cost more page faults than the input's own work.
+inline std::vector<uint8_t>& scratchCopy(int which) {
+    static std::vector<uint8_t> copies[2] = {std::vector<uint8_t>(pc::kAddressSpaceBytes),
+                                             std::vector<uint8_t>(pc::kAddressSpaceBytes)};
+    return copies[which];
+}
+
+inline std::span<uint8_t> addressSpace(pc::Machine& m) { return m.memory().span(0u, pc::kAddressSpaceBytes); }
+
+// Emulated memory is one host buffer, so the sanitizers cannot see a drawing
+// read a byte that is not its own. The drawings run twice, over memory whose
+// every byte outside `readable` and `screen` holds 00h, then FFh: they may
+// change the screen only, and must leave it the same both times. Memory is
+// as it was afterwards.
+template <class Draws>
+void requireDrawingsKeepTo(pc::Machine& m, Range readable, Range screen, Draws draws) {
+    const std::span<uint8_t> all = addressSpace(m);
+    std::vector<uint8_t>& original = scratchCopy(0);
+    std::vector<uint8_t>& prepared = scratchCopy(1);
+    static std::vector<uint8_t> firstScreen;
+    std::memcpy(original.data(), all.data(), all.size());
+    for (const uint8_t canary : {uint8_t(0x00), uint8_t(0xFF)}) {
+        std::memset(all.data(), canary, all.size());
+        copyRange(all, original, readable);
+        copyRange(all, original, screen);
+        std::memcpy(prepared.data(), all.data(), all.size());
+        draws();
+        require(sameOutside(all, prepared, screen), "a drawing wrote outside its screen");
+        const uint8_t* drawn = all.data() + screen.start;
+        if (canary == 0x00)
+            firstScreen.assign(drawn, drawn + screen.count);
+        else
+            require(std::memcmp(drawn, firstScreen.data(), screen.count) == 0,
+                    "a drawing read memory that is not its own");
+    }
+    std::memcpy(all.data(), original.data(), all.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -111,11 +149,12 @@ inline void replayTune(std::span<const uint8_t> input, int steps = kReplaySteps)
         const pc::FarPtr block{r.ax, 0};
         if (!input.empty()) std::ranges::copy(input, pc::bytes(block, uint32_t(input.size())).begin());
         // The routine keeps its state in itself: it writes no memory, the tune's least of all.
-        const std::vector<uint8_t>& before = snapshot(m);
+        std::vector<uint8_t>& before = scratchCopy(0);
+        std::memcpy(before.data(), addressSpace(m).data(), before.size());
         meridovante::InitPlayer(block, uint16_t(input.size()));
         for (int i = 0; i < steps; ++i) meridovante::PlayMusic();
         require(!m.cpu().interruptsEnabled(), "the replay step turned interrupts on");
-        requireUnchangedOutside(m, before, pc::FarPtr{}, 0, "the replay routine wrote to memory");
+        require(sameOutside(addressSpace(m), before, Range{}), "the replay routine wrote to memory");
         meridovante::EndPlayer();
         return 0;
     });
@@ -140,15 +179,15 @@ inline void loadAndDrawImage(std::span<const uint8_t> input) {
         const int16_t positions[][2] = {
             {0, 0},  {2, 1},    {int16_t(160 - w), int16_t(100 - h)}, {1, 0},        {-2, 0},
             {0, -1}, {158, 99}, {int16_t(-w), int16_t(-h)},           {32766, 32767}};
-        const std::vector<uint8_t>& before = snapshot(m);
-        for (const auto& p : positions) {
-            meridovante::image_draw(image, screen, p[0], p[1]);
-            meridovante::image_drawRaw(image, screen, p[0], p[1]);
-            meridovante::image_drawRawCol(image, screen, p[0], p[1], 0x0F);
-            meridovante::image_drawRawCol(image, screen, p[0], p[1], 0x09);
-        }
-        requireUnchangedOutside(m, before, screen, meridovante::kFrameBufferBytes,
-                                "a drawing wrote outside the frame buffer");
+        const Range picture = rangeOf(image, uint32_t(sizeof(meridovante::Image)) + meridovante::image_dataSize(image));
+        requireDrawingsKeepTo(m, picture, rangeOf(screen, meridovante::kFrameBufferBytes), [&] {
+            for (const auto& p : positions) {
+                meridovante::image_draw(image, screen, p[0], p[1]);
+                meridovante::image_drawRaw(image, screen, p[0], p[1]);
+                meridovante::image_drawRawCol(image, screen, p[0], p[1], 0x0F);
+                meridovante::image_drawRawCol(image, screen, p[0], p[1], 0x09);
+            }
+        });
         meridovante::image_destroy(image);
         return 0;
     });
@@ -170,20 +209,20 @@ inline void loadAndDrawSprites(std::span<const uint8_t> input) {
         heapAvailable = pc::nearMemAvail();
         const pc::NearPtr file = meridovante::sprite_load("fuzz.spr");
         require(file != 0, "the sprite file did not load");
-        const std::vector<uint8_t>& before = snapshot(m);
         const uint8_t count = input.empty() ? 0 : input[0];
-        for (uint16_t k = 0; k < count; ++k) {
-            const pc::NearPtr entry = pc::NearPtr(file + 3 + 5 * k);
-            // The entry's own size as far as it lies in the file; garbage otherwise.
-            const uint32_t at = 3u + 5u * k;
-            const uint16_t w = at + 1 < input.size() ? input[at] : 0;
-            const uint16_t h = at + 1 < input.size() ? input[at + 1] : 0;
-            const uint16_t places[][2] = {{0, 0}, {5, 1}, {uint16_t(320 - w), uint16_t(200 - h)}, {319, 199}};
-            for (const uint8_t frame : {0, 1, 255})
-                for (const auto& p : places) meridovante::sprite_draw(entry, frame, p[0], p[1]);
-        }
-        requireUnchangedOutside(m, before, pc::FarPtr{pc::kVideoSegment, 0}, 16384,
-                                "a sprite was drawn outside the screen");
+        const Range loaded = rangeOf(pc::nearToFar(file), uint16_t(input.size()));
+        requireDrawingsKeepTo(m, loaded, rangeOf(pc::FarPtr{pc::kVideoSegment, 0}, 16384), [&] {
+            for (uint16_t k = 0; k < count; ++k) {
+                const pc::NearPtr entry = pc::NearPtr(file + 3 + 5 * k);
+                // The entry's own size as far as it lies in the file; anything otherwise.
+                const uint32_t at = 3u + 5u * k;
+                const uint16_t w = at + 1 < input.size() ? input[at] : 0;
+                const uint16_t h = at + 1 < input.size() ? input[at + 1] : 0;
+                const uint16_t places[][2] = {{0, 0}, {5, 1}, {uint16_t(320 - w), uint16_t(200 - h)}, {319, 199}};
+                for (const uint8_t frame : {0, 1, 255})
+                    for (const auto& p : places) meridovante::sprite_draw(entry, frame, p[0], p[1]);
+            }
+        });
         meridovante::sprite_destroy(file);
         meridovante::video_deinit();
         return 0;
