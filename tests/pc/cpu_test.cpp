@@ -32,13 +32,8 @@ TEST(Cpu, FarRoutinesKeepTheirAddress) {
 TEST(Cpu, AnIrqEntersWithInterruptsOffAndIretRestoresThem) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
-        const pc::FarPtr a = pc::farAddressOf(routine, "routine");
+        setVector(0x60, pc::farAddressOf(routine, "routine"));
         pc::Regs r;
-        r.ax = 0x2560;
-        r.ds = a.segment;
-        r.dx = a.offset;
-        pc::int86(0x21, r);
-        r = pc::Regs{};
         pc::int86(0x60, r);
         EXPECT_EQ(g_calls, 1);
         EXPECT_FALSE(g_ifInside);
@@ -57,11 +52,7 @@ TEST(Cpu, JumpsAndInterruptsToNowhereAreMachineFaults) {
     }
     try {
         runProgram(m, [] {
-            pc::Regs r;
-            r.ax = 0x2508;
-            r.ds = 0x4321;
-            r.dx = 0x0000;
-            pc::int86(0x21, r);
+            setVector(0x08, pc::FarPtr{0x4321, 0x0000});
             pc::current().advanceTo(pc::current().scheduler().now() + seconds(0.1));
         });
         FAIL();

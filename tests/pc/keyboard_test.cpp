@@ -17,14 +17,7 @@ void takeByte() {
     pc::outp(0x20, 0x20);
 }
 
-void hookKeyboard(pc::Routine routine) {
-    const pc::FarPtr handler = pc::farAddressOf(routine, "test keyboard handler");
-    pc::Regs r;
-    r.ax = 0x2509;
-    r.ds = handler.segment;
-    r.dx = handler.offset;
-    pc::int86(0x21, r);
-}
+void hookKeyboard(pc::Routine routine) { setVector(0x09, pc::farAddressOf(routine, "test keyboard handler")); }
 
 TEST(Keyboard, EachByteRaisesIrq1InOrder) {
     pc::Machine m(pc::MachineConfig{});

@@ -36,11 +36,7 @@ void hookTimer(pc::Routine routine) {
     r.ax = 0x3508;
     pc::int86(0x21, r);
     g_bios = pc::FarPtr{r.es, r.bx};
-    const pc::FarPtr handler = pc::farAddressOf(routine, "test handler");
-    r.ax = 0x2508;
-    r.ds = handler.segment;
-    r.dx = handler.offset;
-    pc::int86(0x21, r);
+    setVector(0x08, pc::farAddressOf(routine, "test handler"));
 }
 
 void programRate(uint8_t control, uint16_t count) {

@@ -43,6 +43,16 @@ struct PortLog : pc::TraceObserver {
     }
 };
 
+// Points an interrupt vector at a routine through DOS, as a program does.
+inline void setVector(uint8_t vector, pc::FarPtr handler) {
+    pc::Regs r;
+    r.setAh(0x25);
+    r.setAl(vector);
+    r.ds = handler.segment;
+    r.dx = handler.offset;
+    pc::int86(0x21, r);
+}
+
 inline pc::Time seconds(double s) { return pc::Time(s * double(pc::kOscillatorHz)); }
 
 }  // namespace testing_support
