@@ -9,7 +9,9 @@
 // Drawing goes through an SDL renderer with a streaming texture, unless
 // that renderer is OpenGL run by the CPU (llvmpipe, as under Xvfb): then
 // the picture is scaled straight into the window's surface, which costs a
-// fraction of what a software rasteriser spends on the same copy.
+// fraction of what a software rasteriser spends on the same copy. An X
+// server without direct rendering can only have that, so there no OpenGL
+// is loaded at all (it would hold some 50 MB and start threads).
 #include <SDL2/SDL.h>
 
 #include <array>
@@ -39,6 +41,33 @@ bool softwareOpenGl(SDL_Renderer* renderer) {
     constexpr unsigned kGlRenderer = 0x1F01;
     const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
+}
+
+// Whether the X server offers direct rendering (DRI2, DRI3, NVIDIA's GLX).
+// Without it OpenGL can only be Mesa's software rasteriser. Asked on a
+// connection of its own through the libX11 that SDL loads anyway; true when
+// it cannot tell.
+bool x11OffersDirectRendering() {
+    const char* software = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (software && *software && std::strcmp(software, "0") != 0) return false;
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return true;
+    using Open = void* (*)(const char*);
+    using Query = int (*)(void*, const char*, int*, int*, int*);
+    using Close = int (*)(void*);
+    const auto open = reinterpret_cast<Open>(SDL_LoadFunction(x11, "XOpenDisplay"));
+    const auto query = reinterpret_cast<Query>(SDL_LoadFunction(x11, "XQueryExtension"));
+    const auto close = reinterpret_cast<Close>(SDL_LoadFunction(x11, "XCloseDisplay"));
+    bool direct = true;
+    if (void* display = open && query && close ? open(nullptr) : nullptr) {
+        int opcode = 0, event = 0, error = 0;
+        direct = false;
+        for (const char* extension : {"DRI3", "DRI2", "NV-GLX"})
+            direct = direct || query(display, extension, &opcode, &event, &error);
+        close(display);
+    }
+    SDL_UnloadObject(x11);
+    return direct;
 }
 
 // The four bars around `picture` in an area of w x h.
@@ -129,8 +158,12 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
     // Ask a hidden window which renderer SDL would pick, so that the window
     // the viewer sees is made once, for the drawing path it will use.
     bool surface = false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
     if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-        if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN)) {
+        if (x11 && !x11OffersDirectRendering()) {
+            surface = true;
+        } else if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN)) {
             if (SDL_Renderer* r = SDL_CreateRenderer(probe, -1, 0)) {
                 surface = softwareOpenGl(r);
                 SDL_DestroyRenderer(r);
