@@ -18,6 +18,7 @@
 namespace pc {
 
 class Machine;
+struct ScanoutMemo;
 
 enum class AdapterKind { Cga, Ega, Vga };
 std::string_view adapterName(AdapterKind kind);
@@ -27,6 +28,10 @@ struct RgbFrame {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // One flag a line, set where the renderer made the line as a copy of the
+    // one above (a clear flag says nothing): a consumer need not compare or
+    // scale such a line again. Empty when not known.
+    std::vector<uint8_t> sameAsAbove;
 };
 
 class VideoAdapter : public PortDevice {
@@ -40,6 +45,11 @@ public:
     virtual void onRetrace(Time at) = 0;
     // The frame taken at the latest retrace start, as the monitor shows it.
     virtual void render(RgbFrame& out) const = 0;
+    // The same into a picture kept from frame to frame with `memo`: only
+    // the lines whose source changed since the last such call are drawn
+    // again, and `changed` flags them (one a line), so a front-end redraws
+    // only those.
+    virtual void renderChanges(RgbFrame& picture, ScanoutMemo& memo, std::vector<uint8_t>& changed) const = 0;
     // The rate of the current display timing.
     virtual double refreshHz() const = 0;
     // Frames taken so far, one at each retrace start (whether or not a

@@ -44,6 +44,10 @@ void DisplayAdapter::onRetrace(Time at) {
 
 void DisplayAdapter::render(RgbFrame& out) const { renderScanout(frame_, frameMemory_, out); }
 
+void DisplayAdapter::renderChanges(RgbFrame& picture, ScanoutMemo& memo, std::vector<uint8_t>& changed) const {
+    renderScanoutChanges(frame_, frameMemory_, picture, memo, changed);
+}
+
 Time DisplayAdapter::stableUntil(uint16_t port, Time t) const {
     return port == kStatusPort ? raster_.nextSyncEdge(t) : t;
 }

@@ -34,6 +34,7 @@ public:
     void powerOn() override;
     void onRetrace(Time at) override;
     void render(RgbFrame& out) const override;
+    void renderChanges(RgbFrame& picture, ScanoutMemo& memo, std::vector<uint8_t>& changed) const override;
     double refreshHz() const override { return raster_.timing().refreshHz(); }
     uint64_t retraces() const override { return retraces_; }
     Time stableUntil(uint16_t port, Time now) const override;

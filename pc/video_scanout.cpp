@@ -51,7 +51,48 @@ bool cursorOnScan(const Scanout& s, int scan) {
                                         : scan >= s.cursorStart || scan <= s.cursorEnd;
 }
 
-void renderText(const Scanout& s, std::span<const uint8_t> memory, uint32_t* pixels) {
+// Where the lines go, and what they were drawn from before (`before`, the
+// memory of the picture already in `pixels`; null to draw every line).
+struct Target {
+    uint32_t* pixels;
+    uint8_t* sameAsAbove;
+    const uint8_t* before = nullptr;
+    uint8_t* changed = nullptr;  // with `before`: a flag a line, set where drawn
+};
+
+// Whether the bytes at (at + i) & mask, i < count, are as before.
+bool unchanged(std::span<const uint8_t> memory, const uint8_t* before, uint32_t at, uint32_t count, uint32_t mask) {
+    const bool window = (mask & (mask + 1)) == 0;  // a power of two: the bytes are one run, or two
+    if (window && (at & mask) + count <= mask + 1) return std::memcmp(&memory[at & mask], before + (at & mask), count) == 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (memory[(at + i) & mask] != before[(at + i) & mask]) return false;
+    return true;
+}
+
+// The same for a text row's characters and attributes, addressed as the renderer does.
+bool rowUnchanged(std::span<const uint8_t> memory, const uint8_t* before, uint16_t row, size_t columns, uint32_t mask) {
+    if (uint32_t(row) + columns <= 0x10000) return unchanged(memory, before, uint32_t(row) * 2, uint32_t(columns) * 2, mask);
+    for (size_t c = 0; c < columns; ++c) {
+        const uint32_t at = uint32_t(uint16_t(row + c)) * 2;
+        if (memory[at & mask] != before[at & mask] || memory[(at + 1) & mask] != before[(at + 1) & mask]) return false;
+    }
+    return true;
+}
+
+// Marks line y drawn (or kept) and says whether to draw it. A kept line
+// keeps its sameAsAbove flag: flags only link lines of one character row, or
+// of the border, which are kept or drawn together.
+bool drawLine(const Target& t, int y, bool same) {
+    if (!t.before) return true;
+    t.changed[y] = !same;
+    if (same) return false;
+    t.sameAsAbove[y] = 0;
+    return true;
+}
+
+void renderText(const Scanout& s, std::span<const uint8_t> memory, const Target& target) {
+    uint32_t* const pixels = target.pixels;
+    uint8_t* const sameAsAbove = target.sameAsAbove;
     const int width = s.width;
     std::array<uint32_t, 256> foregroundOf, backgroundOf;
     for (size_t a = 0; a < 256; ++a) {
@@ -75,14 +116,27 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, uint32_t* pix
     int row = -1;                  // row address cached, or -1
     uint32_t rowRepeats = 0;       // bit r: every glyph of the row repeats row r - 1 in row r
     int lastGlyphRow = -1;         // glyph row of the line above, -1 when it cannot be copied
+    int comparedRow = -1;          // row address whose bytes were compared with before, or -1
+    bool rowSame = false;
     for (int y = 0; y < s.height; ++y) {
         uint32_t* line = pixels + size_t(y) * size_t(width);
         if (y >= lines) {
-            std::fill_n(line, width, s.border);
+            if (drawLine(target, y, true)) {
+                std::fill_n(line, width, s.border);
+                sameAsAbove[y] = y > lines;
+            }
             lastGlyphRow = -1;
             continue;
         }
         const LineSource source = lineSource(s, y);
+        if (target.before && source.rowAddress != comparedRow) {
+            comparedRow = source.rowAddress;
+            rowSame = rowUnchanged(memory, target.before, source.rowAddress, columns, mask);
+        }
+        if (!drawLine(target, y, rowSame)) {
+            lastGlyphRow = -1;
+            continue;
+        }
         if (source.rowAddress != row) {
             row = source.rowAddress;
             rowRepeats = ~0u;
@@ -107,6 +161,7 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, uint32_t* pix
         if (lastGlyphRow >= 0 && cursorColumn < 0 &&
             (glyphRow == lastGlyphRow || (glyphRow == lastGlyphRow + 1 && ((rowRepeats >> glyphRow) & 1)))) {
             std::memcpy(line, line - width, size_t(width) * sizeof(uint32_t));
+            sameAsAbove[y] = 1;
             lastGlyphRow = glyphRow;
             continue;
         }
@@ -141,7 +196,9 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, uint32_t* pix
     }
 }
 
-void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, uint32_t* pixels) {
+void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, const Target& target) {
+    uint32_t* const pixels = target.pixels;
+    uint8_t* const sameAsAbove = target.sameAsAbove;
     const int width = s.width;
     const int bitsPerPixel = s.kind == Scanout::Kind::Graphics2 ? 2 : 1;
     const int pixelsPerByte = 8 / bitsPerPixel;
@@ -153,11 +210,16 @@ void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, uint32_t*
     for (int y = 0; y < s.height; ++y) {
         uint32_t* line = pixels + size_t(y) * size_t(width);
         if (y >= lines) {
-            std::fill_n(line, width, s.border);
+            if (drawLine(target, y, true)) {
+                std::fill_n(line, width, s.border);
+                sameAsAbove[y] = y > lines;
+            }
             continue;
         }
         const LineSource source = lineSource(s, y);
         const uint32_t base = uint32_t(source.rowAddress) * 2 + ((s.bankByScan && (source.scan & 1)) ? 0x2000 : 0);
+        if (!drawLine(target, y, target.before && unchanged(memory, target.before, base, uint32_t(bytes), s.memoryMask)))
+            continue;
         uint32_t* p = line;
         for (int b = 0; b < bytes; ++b) {
             const unsigned byte = memory[(base + uint32_t(b)) & s.memoryMask];
@@ -171,20 +233,65 @@ void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, uint32_t*
 
 }  // namespace
 
-void renderScanout(const Scanout& s, std::span<const uint8_t> memory, RgbFrame& out) {
-    out.width = std::max(1, s.width);
-    out.height = std::max(1, s.height);
-    out.pixels.resize(size_t(out.width) * size_t(out.height));
+namespace {
+
+// Draws the picture into `out`; with `before`, only what changed from it.
+void draw(const Scanout& s, std::span<const uint8_t> memory, RgbFrame& out, const uint8_t* before,
+          std::vector<uint8_t>* changed) {
     Scanout clipped = s;
     clipped.width = out.width;
     clipped.height = out.height;
     const bool hasMemory = memory.size() > clipped.memoryMask;
+    Target target{out.pixels.data(), out.sameAsAbove.data(), before, changed ? changed->data() : nullptr};
     switch (hasMemory ? clipped.kind : Scanout::Kind::Blank) {
-        case Scanout::Kind::Text: renderText(clipped, memory, out.pixels.data()); break;
+        case Scanout::Kind::Text: renderText(clipped, memory, target); break;
         case Scanout::Kind::Graphics2:
-        case Scanout::Kind::Graphics1: renderGraphics(clipped, memory, out.pixels.data()); break;
-        case Scanout::Kind::Blank: std::fill(out.pixels.begin(), out.pixels.end(), clipped.border); break;
+        case Scanout::Kind::Graphics1: renderGraphics(clipped, memory, target); break;
+        case Scanout::Kind::Blank:
+            if (before) {
+                std::fill(changed->begin(), changed->end(), uint8_t(0));  // the description is as before
+                break;
+            }
+            std::fill(out.pixels.begin(), out.pixels.end(), clipped.border);
+            std::fill(out.sameAsAbove.begin() + 1, out.sameAsAbove.end(), uint8_t(1));
+            break;
     }
+}
+
+// Sizes `out` for the picture; true when it had that size already.
+bool size(const Scanout& s, RgbFrame& out) {
+    const int width = std::max(1, s.width), height = std::max(1, s.height);
+    const bool same = out.width == width && out.height == height &&
+                      out.pixels.size() == size_t(width) * size_t(height) && out.sameAsAbove.size() == size_t(height);
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * size_t(height));
+    out.sameAsAbove.resize(size_t(height));
+    return same;
+}
+
+}  // namespace
+
+void renderScanout(const Scanout& s, std::span<const uint8_t> memory, RgbFrame& out) {
+    size(s, out);
+    std::fill(out.sameAsAbove.begin(), out.sameAsAbove.end(), uint8_t(0));
+    draw(s, memory, out, nullptr, nullptr);
+}
+
+void renderScanoutChanges(const Scanout& s, std::span<const uint8_t> memory, RgbFrame& out, ScanoutMemo& memo,
+                          std::vector<uint8_t>& changed) {
+    const bool sameSize = size(s, out);
+    const bool keep = sameSize && memo.valid && memo.scanout == s && memo.memory.size() == memory.size();
+    changed.assign(out.sameAsAbove.size(), 1);
+    if (keep) {
+        draw(s, memory, out, memo.memory.data(), &changed);
+    } else {
+        std::fill(out.sameAsAbove.begin(), out.sameAsAbove.end(), uint8_t(0));
+        draw(s, memory, out, nullptr, nullptr);
+    }
+    memo.valid = true;
+    memo.scanout = s;
+    memo.memory.assign(memory.begin(), memory.end());
 }
 
 }  // namespace pc

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pc/chargen.h"
 
@@ -68,9 +69,26 @@ struct Scanout {
 
     // Text: colours of attribute values 0-15; graphics: of pixel values.
     std::array<uint32_t, 16> colours{};
+
+    friend bool operator==(const Scanout&, const Scanout&) = default;
 };
 
 // Renders the picture from a copy of video memory (memoryMask + 1 bytes).
 void renderScanout(const Scanout& scanout, std::span<const uint8_t> memory, RgbFrame& out);
+
+// What a picture kept across frames was last drawn from.
+struct ScanoutMemo {
+    bool valid = false;
+    Scanout scanout;
+    std::vector<uint8_t> memory;
+};
+
+// renderScanout into a picture that holds what the last call with `memo`
+// drew: when the description is the same, only the lines whose bytes of
+// memory changed are drawn again (a line's pixels follow from its bytes, the
+// description and the fixed character sets). `changed` flags the lines
+// drawn, one a line (every line after a change of description or size).
+void renderScanoutChanges(const Scanout& scanout, std::span<const uint8_t> memory, RgbFrame& out, ScanoutMemo& memo,
+                          std::vector<uint8_t>& changed);
 
 }  // namespace pc
