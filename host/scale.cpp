@@ -10,10 +10,21 @@ namespace {
 // The picture column under the centre of host column x of w.
 int sourceColumn(int x, int w, int width) { return int((int64_t(x) * 2 + 1) * width / (int64_t(w) * 2)); }
 
+bool flagged(std::span<const uint8_t> flags, int i) { return size_t(i) < flags.size() && flags[size_t(i)]; }
+
+// Whether picture lines `from` < `to` look alike, by the renderer's word.
+bool copiesDown(const pc::RgbFrame& picture, int from, int to) {
+    for (int l = from + 1; l <= to; ++l)
+        if (!flagged(picture.sameAsAbove, l)) return false;
+    return true;
+}
+
 }  // namespace
 
-void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect to) {
+void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect to, std::span<const uint8_t> lines,
+                  std::vector<RowBand>* drawn) {
     if (to.w <= 0 || to.h <= 0 || picture.width <= 0 || picture.height <= 0) return;
+    const bool partial = !lines.empty();
     std::vector<int> columns(size_t(to.w));
     std::vector<uint8_t> widths(size_t(picture.width), 0);  // host columns each picture column covers
     for (int x = 0; x < to.w; ++x) {
@@ -26,14 +37,23 @@ void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect
     // looking each column up.
     const bool oneOrTwo = std::all_of(widths.begin(), widths.end(), [](uint8_t n) { return n == 1 || n == 2; });
     int previousLine = -1;
-    uint32_t* previousRow = nullptr;
     for (int y = 0; y < to.h; ++y) {
         const int line = sourceColumn(y, to.h, picture.height);
         uint32_t* row = pixels + size_t(to.y + y) * size_t(pitch) + size_t(to.x);
+        const int above = previousLine;
+        previousLine = line;
+        if (partial && !flagged(lines, line)) continue;  // the framebuffer shows it already
+        if (drawn) {
+            if (drawn->empty() || drawn->back().bottom != to.y + y) drawn->push_back({to.y + y, to.y + y});
+            drawn->back().bottom = to.y + y + 1;
+        }
+        // The row above is right by now: drawn in this pass or, unchanged, before it.
+        if (above >= 0 && (above == line || copiesDown(picture, above, line))) {
+            std::memcpy(row, row - pitch, size_t(to.w) * sizeof(uint32_t));
+            continue;
+        }
         const uint32_t* source = &picture.pixels[size_t(line) * size_t(picture.width)];
-        if (line == previousLine) {
-            std::memcpy(row, previousRow, size_t(to.w) * sizeof(uint32_t));
-        } else if (oneOrTwo) {
+        if (oneOrTwo) {
             uint32_t* out = row;
             const int last = picture.width - 1;
             for (int x = 0; x < last; ++x) {
@@ -44,9 +64,30 @@ void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect
         } else {
             for (int x = 0; x < to.w; ++x) row[x] = source[columns[size_t(x)]];
         }
-        previousLine = line;
-        previousRow = row;
     }
+}
+
+void joinBands(std::vector<RowBand>& bands, size_t limit) {
+    limit = std::max<size_t>(limit, 1);
+    if (bands.size() <= limit) return;
+    const size_t joins = bands.size() - limit;
+    std::vector<int> gaps(bands.size() - 1);
+    for (size_t i = 0; i < gaps.size(); ++i) gaps[i] = bands[i + 1].top - bands[i].bottom;
+    std::vector<int> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(joins - 1), sorted.end());
+    const int widest = sorted[joins - 1];  // every smaller gap is joined, and as many of this size as it takes
+    size_t equal = joins - size_t(std::count_if(gaps.begin(), gaps.end(), [&](int g) { return g < widest; }));
+    size_t kept = 0;
+    for (size_t i = 1; i < bands.size(); ++i) {
+        const int gap = gaps[i - 1];
+        if (gap < widest || (gap == widest && equal > 0)) {
+            if (gap == widest) --equal;
+            bands[kept].bottom = bands[i].bottom;
+        } else {
+            bands[++kept] = bands[i];
+        }
+    }
+    bands.resize(kept + 1);
 }
 
 }  // namespace host

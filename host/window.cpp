@@ -11,9 +11,11 @@
 // the picture is scaled straight into the window's surface, which costs a
 // fraction of what a software rasteriser spends on the same copy. An X
 // server without direct rendering can only have that, so there no OpenGL
-// is loaded at all (it would hold some 50 MB and start threads).
+// is loaded at all (it would hold some 50 MB and start threads). Into the
+// surface only the lines that changed are drawn and sent to the server.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "host/scale.h"
 #include "host/scancodes.h"
 #include "host/watching.h"
+#include "pc/video_scanout.h"
 
 namespace host {
 
@@ -111,8 +114,17 @@ private:
     SDL_Renderer* renderer_ = nullptr;  // null: drawing into the window's surface
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
-    pc::RgbFrame frame_, shown_;
+    // The picture, kept from frame to frame: the adapter draws only the
+    // lines that changed, and so does the surface path.
+    pc::RgbFrame shown_;
+    pc::ScanoutMemo memo_;
+    std::vector<uint8_t> changed_;       // lines of shown_ drawn anew by the last render
     bool redraw_ = true;
+    SDL_Surface* drawnSurface_ = nullptr;
+    int drawnW_ = 0, drawnH_ = 0;
+    Rect drawnRect_;
+    bool wholeSurface_ = true;           // the last draw covered the whole surface
+    std::vector<RowBand> bands_;         // otherwise the host rows it drew
     int sizedForLines_ = 0;  // the picture height the window's size was chosen for
     bool resizedToProgram_ = false;
     bool endRequested_ = false;
@@ -139,11 +151,11 @@ bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
         close();
         return false;
     }
-    machine.video().render(frame_);
+    machine.video().renderChanges(shown_, memo_, changed_);
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int h = defaultWindowHeight(frame_.height, usable.h - 48);
-    sizedForLines_ = frame_.height;
+    const int h = defaultWindowHeight(shown_.height, usable.h - 48);
+    sizedForLines_ = shown_.height;
     if (!open(std::min(widthFor43(h), usable.w), h, error)) {
         close();
         return false;
@@ -203,10 +215,8 @@ void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> so
     if (!bytes.empty()) machine.keyboard().queue(bytes);
 
     if (watching_.arrive(machine, sound)) {
-        machine.video().render(frame_);
-        const bool changed = frame_.width != shown_.width || frame_.height != shown_.height ||
-                             frame_.pixels != shown_.pixels;
-        if (changed) std::swap(frame_, shown_);
+        machine.video().renderChanges(shown_, memo_, changed_);
+        const bool changed = std::find(changed_.begin(), changed_.end(), 1) != changed_.end();
         if (!resizedToProgram_) fitWindowToProgram();
         const bool drawn = (changed || redraw_) && draw();
         watching_.waitUntilDue(now);
@@ -221,7 +231,7 @@ bool WindowFrontEnd::draw() {
     int outW = 0, outH = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const bool drawn = renderer_ ? drawWithRenderer(outW, outH) : drawIntoSurface();
-    if (drawn) redraw_ = false;
+    redraw_ = !drawn;  // what the window shows is not known after a failure
     return drawn;
 }
 
@@ -250,30 +260,53 @@ bool WindowFrontEnd::drawIntoSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (!surface) return false;
     const Rect r = fitPicture(surface->w, surface->h, shown_.height, !options_.smoothScaling);
-    for (const SDL_Rect& bar : bars(surface->w, surface->h, r))
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown_.pixels.data(), shown_.width, shown_.height, 32,
-                                                             shown_.width * 4, SDL_PIXELFORMAT_RGB888);
-    if (!source) return false;
-    SDL_Rect to{r.x, r.y, r.w, r.h};
     const bool sameFormat = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                             surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-    if (options_.smoothScaling) {
-        SDL_SoftStretchLinear(source, nullptr, surface, &to);
-    } else if (sameFormat) {
+    const bool nearest = !options_.smoothScaling && sameFormat;
+    // Only the changed lines when the surface shows the picture before this one, in the same place.
+    const bool some = nearest && !redraw_ && surface == drawnSurface_ && surface->w == drawnW_ &&
+                      surface->h == drawnH_ && r == drawnRect_ && changed_.size() == size_t(shown_.height);
+    drawnSurface_ = nullptr;  // until this draw is done
+    bands_.clear();
+    wholeSurface_ = !some;
+    if (!some) {
+        for (const SDL_Rect& bar : bars(surface->w, surface->h, r))
+            if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    if (nearest) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        scaleNearest(shown_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, r);
+        scaleNearest(shown_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, r,
+                     some ? std::span<const uint8_t>(changed_) : std::span<const uint8_t>(), &bands_);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
-        SDL_BlitScaled(source, nullptr, surface, &to);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown_.pixels.data(), shown_.width, shown_.height,
+                                                                 32, shown_.width * 4, SDL_PIXELFORMAT_RGB888);
+        if (!source) return false;
+        SDL_Rect to{r.x, r.y, r.w, r.h};
+        if (options_.smoothScaling) SDL_SoftStretchLinear(source, nullptr, surface, &to);
+        else SDL_BlitScaled(source, nullptr, surface, &to);
+        SDL_FreeSurface(source);
     }
-    SDL_FreeSurface(source);
+    drawnSurface_ = surface;
+    drawnW_ = surface->w;
+    drawnH_ = surface->h;
+    drawnRect_ = r;
     return true;
 }
 
 void WindowFrontEnd::present() {
-    if (renderer_) SDL_RenderPresent(renderer_);
-    else SDL_UpdateWindowSurface(window_);
+    if (renderer_) {
+        SDL_RenderPresent(renderer_);
+    } else if (wholeSurface_) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (!bands_.empty()) {
+        // A request per band: a few joined bands cost the server less than many thin ones.
+        joinBands(bands_, 8);
+        std::array<SDL_Rect, 8> rects{};
+        for (size_t i = 0; i < bands_.size(); ++i)
+            rects[i] = SDL_Rect{drawnRect_.x, bands_[i].top, drawnRect_.w, bands_[i].bottom - bands_[i].top};
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(bands_.size()));
+    }
 }
 
 void WindowFrontEnd::pollEvents(pc::Machine& machine) {
