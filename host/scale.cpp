@@ -10,6 +10,35 @@ namespace {
 // The picture column under the centre of host column x of w.
 int sourceColumn(int x, int w, int width) { return int((int64_t(x) * 2 + 1) * width / (int64_t(w) * 2)); }
 
+// Where each host column of a row of w takes its dot from, for a picture
+// `width` dots wide; kept while the sizes stay, as a window's do for many
+// frames.
+struct Columns {
+    int w = -1, width = -1;
+    std::vector<int> source;     // the picture column of each host column
+    std::vector<uint8_t> widths;  // host columns each picture column covers
+    bool oneOrTwo = false;
+};
+
+const Columns& columnsFor(int w, int width) {
+    thread_local Columns c;
+    if (c.w == w && c.width == width) return c;
+    c.w = w;
+    c.width = width;
+    c.source.resize(size_t(w));
+    c.widths.assign(size_t(width), 0);
+    for (int x = 0; x < w; ++x) {
+        c.source[size_t(x)] = sourceColumn(x, w, width);
+        uint8_t& n = c.widths[size_t(c.source[size_t(x)])];
+        n = uint8_t(std::min(n + 1, 255));
+    }
+    // Between one and two times as wide (720 dots in 1067 columns): every
+    // dot is stored twice and the output moves on by its width, which beats
+    // looking each column up.
+    c.oneOrTwo = std::all_of(c.widths.begin(), c.widths.end(), [](uint8_t n) { return n == 1 || n == 2; });
+    return c;
+}
+
 bool flagged(std::span<const uint8_t> flags, int i) { return size_t(i) < flags.size() && flags[size_t(i)]; }
 
 // Whether picture lines `from` < `to` look alike, by the renderer's word.
@@ -25,17 +54,8 @@ void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect
                   std::vector<RowBand>* drawn) {
     if (to.w <= 0 || to.h <= 0 || picture.width <= 0 || picture.height <= 0) return;
     const bool partial = !lines.empty();
-    std::vector<int> columns(size_t(to.w));
-    std::vector<uint8_t> widths(size_t(picture.width), 0);  // host columns each picture column covers
-    for (int x = 0; x < to.w; ++x) {
-        columns[size_t(x)] = sourceColumn(x, to.w, picture.width);
-        uint8_t& n = widths[size_t(columns[size_t(x)])];
-        n = uint8_t(std::min(n + 1, 255));
-    }
-    // Between one and two times as wide (720 dots in 1067 columns): every
-    // dot is stored twice and the output moves on by its width, which beats
-    // looking each column up.
-    const bool oneOrTwo = std::all_of(widths.begin(), widths.end(), [](uint8_t n) { return n == 1 || n == 2; });
+    const Columns& columns = columnsFor(to.w, picture.width);
+    const std::vector<uint8_t>& widths = columns.widths;
     int previousLine = -1;
     for (int y = 0; y < to.h; ++y) {
         const int line = sourceColumn(y, to.h, picture.height);
@@ -53,7 +73,7 @@ void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect
             continue;
         }
         const uint32_t* source = &picture.pixels[size_t(line) * size_t(picture.width)];
-        if (oneOrTwo) {
+        if (columns.oneOrTwo) {
             uint32_t* out = row;
             const int last = picture.width - 1;
             for (int x = 0; x < last; ++x) {
@@ -62,7 +82,7 @@ void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect
             }
             for (int i = 0; i < widths[size_t(last)]; ++i) out[i] = source[last];  // never past the row's end
         } else {
-            for (int x = 0; x < to.w; ++x) row[x] = source[columns[size_t(x)]];
+            for (int x = 0; x < to.w; ++x) row[x] = source[columns.source[size_t(x)]];
         }
     }
 }
