@@ -19,7 +19,10 @@ bool AudioOutput::open(std::string& error) {
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 480;  // 10 ms at 48 kHz
+    // 21 ms at 48 kHz: each block wakes the device's thread (several context
+    // switches through a sound server), so fewer, larger blocks cost less;
+    // the buffer's 40 ms still cover a block and a frame's worth of sound.
+    want.samples = 1024;
     want.callback = &AudioOutput::callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,

@@ -1,7 +1,7 @@
 // The AdLib's sound on the host's audio device, through SDL2.
 //
 // The machine's 49,716 Hz mono samples are resampled to the device's rate
-// on the program's thread and played from a small buffer (about 50 ms from
+// on the program's thread and played from a small buffer (about 60 ms from
 // the retrace that made them to the speaker). SDL's audio works without a
 // display, so the window and the terminal share this. No device is not an
 // error: the run goes on silent.
