@@ -9,8 +9,10 @@
 // moment the viewer starts watching; only after it does `onRetrace` come.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -48,6 +50,8 @@ public:
     // pc::HostAbort when a capture could not be completed.
     virtual void stop(pc::Machine&, std::span<const int16_t> /*sound*/) {}
     virtual FrontEndStats stats() const { return {}; }
+    // When the first picture reached the display (the start-up time, for --stats).
+    virtual std::optional<std::chrono::steady_clock::time_point> firstShown() const { return std::nullopt; }
 };
 
 // No display, no pacing: as fast as the host allows.

@@ -266,7 +266,9 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s, double wallSeconds, double cpu) {
+void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s,
+                std::optional<std::chrono::steady_clock::time_point> firstShown, std::chrono::steady_clock::time_point start,
+                double wallSeconds, double cpu) {
     const double virtualSeconds = pc::toSeconds(m.scheduler().now());
     std::fprintf(err,
                  "meridovante: stats: %llu frames presented, %llu display frames dropped (%llu retraces, "
@@ -280,6 +282,10 @@ void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s, double w
                  "(%.1f %% of one core)\n",
                  (unsigned long long)m.irqsTaken(0), virtualSeconds, wallSeconds, cpu,
                  wallSeconds > 0 ? 100.0 * cpu / wallSeconds : 0.0);
+    if (firstShown) {
+        std::fprintf(err, "meridovante: stats: first picture on the display %.1f ms after the run began\n",
+                     std::chrono::duration<double, std::milli>(*firstShown - start).count());
+    }
 }
 
 }  // namespace
@@ -396,6 +402,7 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
         if (status == 0) status = abort.status;
     }
     const FrontEndStats stats = frontEnd->stats();
+    const auto firstShown = frontEnd->firstShown();
     frontEnd.reset();
     captures.finish();
     if (!fatal.empty()) std::fprintf(err, "meridovante: %s\n", fatal.c_str());
@@ -403,7 +410,7 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     std::fflush(out);
     if (options.stats) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        printStats(err, machine, stats, wall, cpuSeconds());
+        printStats(err, machine, stats, firstShown, wallStart, wall, cpuSeconds());
     }
     // A run ended by a signal reports it, after the program's own shut-down.
     if (status == 0 && g_signal.load() != 0) status = 128 + g_signal.load();

@@ -24,6 +24,8 @@ public:
     // A retrace at the machine's now, with the sound made since the last one:
     // plays the sound; true when its picture is to be shown (then call waitUntilDue).
     bool arrive(pc::Machine& machine, std::span<const int16_t> sound);
+    // Plays sound that came with no retrace of its own.
+    void play(std::span<const int16_t> sound) { audio_.push(sound); }
     // Sleeps until the retrace's time on the wall clock.
     void waitUntilDue(pc::Time t) const;
     // --stats, given the pictures shown and those dropped besides the pacer's.

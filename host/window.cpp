@@ -93,9 +93,11 @@ public:
     FrontEndStats stats() const override {
         return watching_.stats(presented_, 0);
     }
+    std::optional<std::chrono::steady_clock::time_point> firstShown() const override { return firstShown_; }
 
 private:
     bool open(int w, int h, std::string& error);
+    void openAudio();
     void close();
     // Draws the shown picture and its bars into the back buffer.
     bool draw();
@@ -128,9 +130,11 @@ private:
     int sizedForLines_ = 0;  // the picture height the window's size was chosen for
     bool resizedToProgram_ = false;
     bool endRequested_ = false;
+    bool audioOpened_ = false;
     Watching watching_;
     KeyboardTranslator keys_;
     uint64_t presented_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> firstShown_;
     std::vector<std::thread> screenshots_;
 };
 
@@ -161,9 +165,13 @@ bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
+    return true;
+}
+
+void WindowFrontEnd::openAudio() {
+    audioOpened_ = true;
     if (std::string why; !watching_.openAudio(why))
         std::fprintf(stderr, "meridovante: %s; the demo plays silent\n", why.c_str());
-    return true;
 }
 
 bool WindowFrontEnd::open(int w, int h, std::string& error) {
@@ -214,7 +222,11 @@ void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> so
     keys_.tick(now, bytes);
     if (!bytes.empty()) machine.keyboard().queue(bytes);
 
-    if (watching_.arrive(machine, sound)) {
+    // The sound device opens once the first picture is up: connecting to a
+    // sound server takes longer than the picture does. The first retrace's
+    // sound waits for it.
+    const bool opening = !audioOpened_;
+    if (watching_.arrive(machine, opening ? std::span<const int16_t>() : sound)) {
         machine.video().renderChanges(shown_, memo_, changed_);
         const bool changed = std::find(changed_.begin(), changed_.end(), 1) != changed_.end();
         if (!resizedToProgram_) fitWindowToProgram();
@@ -222,6 +234,10 @@ void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> so
         watching_.waitUntilDue(now);
         if (drawn) present();
         ++presented_;
+    }
+    if (opening) {
+        openAudio();
+        watching_.play(sound);
     }
     pollEvents(machine);
 }
@@ -295,6 +311,7 @@ bool WindowFrontEnd::drawIntoSurface() {
 }
 
 void WindowFrontEnd::present() {
+    if (!firstShown_) firstShown_ = std::chrono::steady_clock::now();
     if (renderer_) {
         SDL_RenderPresent(renderer_);
     } else if (wholeSurface_) {
