@@ -2,17 +2,24 @@
 //
 // Runs the whole show on a VGA machine and times each frame from one
 // presented frame to the next: the effect's update, the timer ticks with the
-// replay routine, the retrace wait, and the RGB render a front-end would ask
-// for. Reports the median per effect. The program's module state lives for
-// the process, so one show per process: scripts/bench.sh runs it repeatedly.
+// replay routine, the retrace wait, and the picture work of a front-end.
+// Reports the median per effect. WholeShowFrameCost renders the whole RGB
+// picture of every presented frame, as a recorder does; WindowShowFrameCost
+// does what the window does at every retrace: the adapter draws the lines that changed
+// into the kept picture, and those are scaled into a 1067x800 framebuffer.
+// The program's module state lives for the process, so one show per
+// process: scripts/bench.sh runs each with its own --benchmark_filter.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/scale.h"
 #include "pc/machine.h"
+#include "pc/video_scanout.h"
 #include "src/main.h"
 
 namespace {
@@ -33,19 +40,28 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void WholeShowFrameCost(benchmark::State& state) {
+bool g_showRan = false;
+
+// Runs the show once for `state`, with `work` at every presented frame (or
+// at every retrace), and reports the median frame time of each effect.
+void timeShow(benchmark::State& state, bool atRetrace, const std::function<void(pc::Machine&)>& work) {
+    if (g_showRan) {
+        state.SkipWithError("one show per process: pick this benchmark alone with --benchmark_filter");
+        return;
+    }
+    g_showRan = true;
     std::vector<double> frameUs;
     for (auto _ : state) {
         pc::MachineConfig config;
         config.adapter = pc::AdapterKind::Vga;
         config.folder = MERIDOVANTE_SOURCE_DIR;
         pc::Machine machine(config);
-        pc::RgbFrame picture;
         frameUs.assign(5690, 0.0);
         auto last = std::chrono::steady_clock::now();
         machine.hooks().standardOutput = [](std::string_view) {};
+        if (atRetrace) machine.hooks().retrace = [&] { work(machine); };
         machine.hooks().frameObserved = [&](uint64_t frame) {
-            machine.video().render(picture);
+            if (!atRetrace) work(machine);
             const auto now = std::chrono::steady_clock::now();
             if (frame < frameUs.size()) frameUs[frame] = std::chrono::duration<double, std::micro>(now - last).count();
             last = std::chrono::steady_clock::now();
@@ -58,6 +74,29 @@ void WholeShowFrameCost(benchmark::State& state) {
     }
     state.counters["frame_max_us"] = *std::max_element(frameUs.begin() + 1, frameUs.end());
 }
+
+void WholeShowFrameCost(benchmark::State& state) {
+    pc::RgbFrame picture;
+    timeShow(state, false, [&](pc::Machine& machine) { machine.video().render(picture); });
+}
 BENCHMARK(WholeShowFrameCost)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void WindowShowFrameCost(benchmark::State& state) {
+    pc::RgbFrame picture;
+    pc::ScanoutMemo memo;
+    std::vector<uint8_t> changed;
+    const host::Rect to{0, 0, 1067, 800};
+    std::vector<uint32_t> framebuffer(size_t(to.w) * size_t(to.h));
+    std::vector<host::RowBand> bands;
+    bool whole = true;
+    timeShow(state, true, [&](pc::Machine& machine) {
+        machine.video().renderChanges(picture, memo, changed);
+        bands.clear();
+        host::scaleNearest(picture, framebuffer.data(), to.w, to, whole ? std::span<const uint8_t>() : changed, &bands);
+        whole = false;
+        benchmark::DoNotOptimize(framebuffer.data());
+    });
+}
+BENCHMARK(WindowShowFrameCost)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
