@@ -36,6 +36,9 @@ public:
     virtual bool start(pc::Machine& machine, std::string& error) = 0;
     // Whether the machine's samples are wanted (synthesis costs time).
     virtual bool wantsSound() const { return false; }
+    // Whether the adapter's pictures are rendered (taking a frame at every
+    // retrace costs a copy of video memory).
+    virtual bool wantsPictures() const { return true; }
     // The viewer starts watching at the machine's current time.
     virtual void begin(pc::Machine&) {}
     // The adapter began a vertical retrace and took its frame; `sound` is

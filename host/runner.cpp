@@ -113,6 +113,7 @@ public:
     }
 
     bool wantsSamples() const { return wav_.isOpen(); }
+    bool wantsPictures() const { return !screenshots_.empty(); }
 
     void onSound(const std::vector<int16_t>& samples) { wav_.append(samples); }
 
@@ -212,6 +213,7 @@ private:
 class HeadlessFrontEnd : public FrontEnd {
 public:
     bool start(pc::Machine&, std::string&) override { return true; }
+    bool wantsPictures() const override { return false; }
 };
 
 bool hasDisplay() {
@@ -342,6 +344,7 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     // the chip's state is right when the viewer starts watching late.
     const bool sound = captures.wantsSamples() || frontEnd->wantsSound();
     machine.adlib().enableSamples(sound);
+    machine.video().keepFrames(captures.wantsPictures() || frontEnd->wantsPictures());
     std::vector<int16_t> samples;
     auto takeSound = [&] {
         samples.clear();

@@ -45,6 +45,11 @@ public:
     virtual void onRetrace(Time at) = 0;
     // The frame taken at the latest retrace start, as the monitor shows it.
     virtual void render(RgbFrame& out) const = 0;
+    // Whether a retrace takes its frame (a copy of video memory and the
+    // picture's description) for render(): on unless a run says it never
+    // renders, which saves the copy at every retrace. render() then shows
+    // the last frame taken while it was on.
+    virtual void keepFrames(bool keep) = 0;
     // The same into a picture kept from frame to frame with `memo`: only
     // the lines whose source changed since the last such call are drawn
     // again, and `changed` flags them (one a line), so a front-end redraws

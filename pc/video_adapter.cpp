@@ -36,9 +36,11 @@ void DisplayAdapter::bookCapture(Time after) {
 
 void DisplayAdapter::onRetrace(Time at) {
     ++retraces_;
-    const auto live = machine_.memory().span(kVideoMemory, uint32_t(frameMemory_.size()));
-    std::copy(live.begin(), live.end(), frameMemory_.begin());
-    describe(frame_, retraces_);
+    if (keepFrames_) {
+        const auto live = machine_.memory().span(kVideoMemory, uint32_t(frameMemory_.size()));
+        std::copy(live.begin(), live.end(), frameMemory_.begin());
+        describe(frame_, retraces_);
+    }
     bookCapture(at + kMinFrameGap - 1);
 }
 

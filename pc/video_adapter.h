@@ -35,6 +35,7 @@ public:
     void onRetrace(Time at) override;
     void render(RgbFrame& out) const override;
     void renderChanges(RgbFrame& picture, ScanoutMemo& memo, std::vector<uint8_t>& changed) const override;
+    void keepFrames(bool keep) override { keepFrames_ = keep; }
     double refreshHz() const override { return raster_.timing().refreshHz(); }
     uint64_t retraces() const override { return retraces_; }
     Time stableUntil(uint16_t port, Time now) const override;
@@ -72,6 +73,7 @@ private:
     RasterClock raster_;
     bool running_ = false;  // false until the self test is over
     uint64_t retraces_ = 0;
+    bool keepFrames_ = true;
     std::vector<uint8_t> frameMemory_;
     Scanout frame_;
 };
