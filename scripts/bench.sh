@@ -5,12 +5,14 @@
 # peak memory, start-up), and where the time of a headless run and of the
 # window goes (perf).
 #   scripts/bench.sh [RUNS]      (default 5; each figure is the median)
-# WINDOW_SECONDS (default 60) is the length of the paced window run; 0 skips
-# the window and its profile. PROFILE=0 skips the perf profiles.
+# WINDOW_SECONDS (default 60) is the length of a paced window run, WINDOW_RUNS
+# (default 3) how many there are; WINDOW_SECONDS=0 skips the window and its
+# profile. PROFILE=0 skips the perf profiles.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 window_seconds=${WINDOW_SECONDS:-60}
+window_runs=${WINDOW_RUNS:-3}
 profile=${PROFILE:-1}
 
 scripts/setup.sh release >/dev/null
@@ -191,9 +193,18 @@ done | median)
 echo "  start-up: first picture $first ms after the run began; the process's loading before it $(echo "scale=1; $loading * 1000 / 1" | bc) ms (--version)"
 
 frames_paced=$(awk -v s="$window_seconds" 'BEGIN { printf "%d", s * 70.0866 }')
-/usr/bin/time -v "$bin" --window --time 12:00:00.00 --frames "$frames_paced" --stats >/dev/null 2>"$work/window.err"
-sed -n 's/^meridovante: stats: /  /p' "$work/window.err"
-echo "  peak memory: $(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/window.err") KiB"
+echo "  $window_runs paced runs of $window_seconds s ($frames_paced frames):"
+for run in $(seq "$window_runs"); do
+    /usr/bin/time -v "$bin" --window --time 12:00:00.00 --frames "$frames_paced" --stats >/dev/null 2>"$work/window.err"
+    cpu=$(sed -n 's/.*(\([0-9.]*\) % of one core).*/\1/p' "$work/window.err")
+    dropped=$(sed -n 's/.* \([0-9]*\) display frames dropped.*/\1/p' "$work/window.err")
+    underruns=$(sed -n 's/.* \([0-9]*\) audio underruns.*/\1/p' "$work/window.err")
+    memory=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/window.err")
+    echo "    run $run: $cpu % of one core, $dropped frames dropped, $underruns underruns, peak memory $memory KiB"
+    echo "$cpu $dropped $underruns $memory" >>"$work/window.runs"
+done
+sed -n 's/^meridovante: stats: \(.*audio underruns\)/  the last: \1/p' "$work/window.err"
+echo "  median CPU $(cut -d' ' -f1 "$work/window.runs" | median) % of one core; at most $(cut -d' ' -f2 "$work/window.runs" | sort -g | tail -1) frames dropped and $(cut -d' ' -f3 "$work/window.runs" | sort -g | tail -1) underruns in a run; peak memory at most $(cut -d' ' -f4 "$work/window.runs" | sort -g | tail -1) KiB"
 
 if [ "$profile" != 0 ] && command -v perf >/dev/null; then
     echo
