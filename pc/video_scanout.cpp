@@ -231,10 +231,6 @@ void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, const Tar
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Draws the picture into `out`; with `before`, only what changed from it.
 void draw(const Scanout& s, std::span<const uint8_t> memory, RgbFrame& out, const uint8_t* before,
           std::vector<uint8_t>* changed) {
