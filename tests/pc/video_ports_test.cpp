@@ -61,9 +61,10 @@ TEST(VideoAttributeController, ReadingTheStatusRegisterMakesTheNextWriteAnIndex)
 }
 
 TEST(VideoAttributeController, ADataReadLeavesTheFlipFlopWhereItWas) {
-    for (auto [adapter, modeControl] : {std::pair{pc::AdapterKind::Ega, 0x08}, {pc::AdapterKind::Vga, 0x0C}}) {
+    for (const auto& [adapter, blinkOn] : {std::pair{pc::AdapterKind::Ega, 0x08}, {pc::AdapterKind::Vga, 0x0C}}) {
         SCOPED_TRACE(pc::adapterName(adapter));
         pc::Machine m = machine(adapter);
+        const int modeControl = blinkOn;  // clang 14 lambdas cannot capture structured bindings
         runProgram(m, [&] {
             EXPECT_EQ(readAttribute(0x10), modeControl);  // mode 03h: blink on
             pc::outp(0x3C0, uint8_t(modeControl & 0xF7));  // data, after the read

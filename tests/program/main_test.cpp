@@ -139,10 +139,11 @@ TEST(Main, UtilShutdownBeforeVideoTouchesNeitherScreenNorVectors) {
 }
 
 TEST(Main, DosboxIsTheOemNumberFFh) {
-    for (const auto& [oem, expected] : {std::pair{0xFF, 1}, std::pair{0x00, 0}, std::pair{0xFD, 0}}) {
+    for (const auto& [oem, answer] : {std::pair{0xFF, 1}, std::pair{0x00, 0}, std::pair{0xFD, 0}}) {
         pc::MachineConfig config;
         config.dosOemNumber = uint8_t(oem);
         pc::Machine m(config);
+        const int expected = answer;
         runProgram(m, [&] { EXPECT_EQ(util_isDosbox(), expected); });
     }
 }
