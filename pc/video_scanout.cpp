@@ -90,6 +90,14 @@ bool drawLine(const Target& t, int y, bool same) {
     return true;
 }
 
+// Line y below the displayed lines: border colour, a copy of the one above
+// except for the first. Kept as it was when the picture is kept.
+void drawBorderLine(const Target& t, int y, int lines, int width, uint32_t border) {
+    if (!drawLine(t, y, true)) return;
+    std::fill_n(t.pixels + size_t(y) * size_t(width), width, border);
+    t.sameAsAbove[y] = y > lines;
+}
+
 void renderText(const Scanout& s, std::span<const uint8_t> memory, const Target& target) {
     uint32_t* const pixels = target.pixels;
     uint8_t* const sameAsAbove = target.sameAsAbove;
@@ -121,10 +129,7 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, const Target&
     for (int y = 0; y < s.height; ++y) {
         uint32_t* line = pixels + size_t(y) * size_t(width);
         if (y >= lines) {
-            if (drawLine(target, y, true)) {
-                std::fill_n(line, width, s.border);
-                sameAsAbove[y] = y > lines;
-            }
+            drawBorderLine(target, y, lines, width, s.border);
             lastGlyphRow = -1;
             continue;
         }
@@ -198,7 +203,6 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, const Target&
 
 void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, const Target& target) {
     uint32_t* const pixels = target.pixels;
-    uint8_t* const sameAsAbove = target.sameAsAbove;
     const int width = s.width;
     const int bitsPerPixel = s.kind == Scanout::Kind::Graphics2 ? 2 : 1;
     const int pixelsPerByte = 8 / bitsPerPixel;
@@ -210,10 +214,7 @@ void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, const Tar
     for (int y = 0; y < s.height; ++y) {
         uint32_t* line = pixels + size_t(y) * size_t(width);
         if (y >= lines) {
-            if (drawLine(target, y, true)) {
-                std::fill_n(line, width, s.border);
-                sameAsAbove[y] = y > lines;
-            }
+            drawBorderLine(target, y, lines, width, s.border);
             continue;
         }
         const LineSource source = lineSource(s, y);

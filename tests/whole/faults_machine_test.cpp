@@ -8,20 +8,12 @@
 
 #include "host/runner.h"
 #include "pc/api.h"
+#include "tests/support/machine_fixture.h"
 #include "tests/support/run_binary.h"
 
 using namespace testing_support;
 
 namespace {
-
-void setVector(uint8_t vector, pc::FarPtr to) {
-    pc::Regs r;
-    r.setAh(0x25);
-    r.setAl(vector);
-    r.ds = to.segment;
-    r.dx = to.offset;
-    pc::int86(0x21, r);
-}
 
 // Reads the status port until `frames` retraces have begun.
 void waitFrames(int frames) {
