@@ -16,16 +16,9 @@ window_runs=${WINDOW_RUNS:-3}
 profile=${PROFILE:-1}
 
 scripts/setup.sh release >/dev/null
-missing=()
-for tool in adplay:adplay bc:bc python3:python3 Xvfb:xvfb pulseaudio:pulseaudio /usr/bin/time:time perf:linux-perf; do
-    command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null ||
-        echo "(could not install ${missing[*]}: the parts that need them are skipped)"
-fi
+source scripts/packages.sh
+install_packages adplay bc python3 xvfb pulseaudio time linux-perf ||
+    echo "(could not install everything: the parts that need it are skipped)"
 
 bin=build/release/meridovante
 bench=build/release/meridovante_bench

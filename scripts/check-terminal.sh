@@ -11,6 +11,9 @@
 # The pane's contents are kept in build/check-terminal.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_packages tmux || { echo "FAILED: could not install tmux"; exit 1; }
+[ -n "${1:-}" ] || [ -x build/release/meridovante ] || scripts/setup.sh release >/dev/null
 binary=$(realpath "${1:-build/release/meridovante}")
 out=build/check-terminal
 mkdir -p "$out"

@@ -18,6 +18,9 @@
 # system's X, D-Bus and PulseAudio libraries are not reported.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_packages xvfb xdotool imagemagick python3 pulseaudio || { echo "FAILED: could not install xvfb xdotool imagemagick python3 pulseaudio"; exit 1; }
+[ -n "${1:-}" ] || [ -x build/release/meridovante ] || scripts/setup.sh release >/dev/null
 binary=$(realpath "${1:-build/release/meridovante}")
 seconds=${2:-60}
 out=build/check-window

@@ -9,6 +9,8 @@
 # and fails the script. Prints libFuzzer's final figures for every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_packages build-essential cmake pkg-config clang libclang-rt-14-dev libadplug-dev libpng-dev libsdl2-dev
 
 parallel=0
 if [ "${1:-}" = "-p" ]; then

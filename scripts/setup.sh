@@ -4,19 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev ffmpeg clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+source scripts/packages.sh
+install_packages build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev ffmpeg clang libclang-rt-14-dev
 
 presets=("$@")
 ((${#presets[@]})) || presets=(release)
