@@ -19,6 +19,7 @@ void routine() {
 }
 
 TEST(Cpu, FarRoutinesKeepTheirAddress) {
+    g_calls = 0;
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
         const pc::FarPtr a = pc::farAddressOf(routine, "routine");
@@ -30,6 +31,7 @@ TEST(Cpu, FarRoutinesKeepTheirAddress) {
 }
 
 TEST(Cpu, AnIrqEntersWithInterruptsOffAndIretRestoresThem) {
+    g_calls = 0;
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
         setVector(0x60, pc::farAddressOf(routine, "routine"));

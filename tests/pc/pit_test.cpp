@@ -39,13 +39,22 @@ void hookTimer(pc::Routine routine) {
     setVector(0x08, pc::farAddressOf(routine, "test handler"));
 }
 
+// The counters start at zero in every test, however the tests are run.
+class Pit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_ticks = 0;
+        g_accumulator = 0;
+    }
+};
+
 void programRate(uint8_t control, uint16_t count) {
     pc::outp(0x43, control);
     pc::outp(0x40, uint8_t(count));
     pc::outp(0x40, uint8_t(count >> 8));
 }
 
-TEST(Pit, Count23863InMode2Gives50HzOverAVirtualMinute) {
+TEST_F(Pit, Count23863InMode2Gives50HzOverAVirtualMinute) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
         hookTimer(countAndAcknowledge);
@@ -58,7 +67,7 @@ TEST(Pit, Count23863InMode2Gives50HzOverAVirtualMinute) {
     EXPECT_EQ(g_ticks, 3000u);
 }
 
-TEST(Pit, BiosRateIs18Point2Hz) {
+TEST_F(Pit, BiosRateIs18Point2Hz) {
     pc::Machine m(pc::MachineConfig{});
     const uint32_t before = m.bios().tickCount();
     runProgram(m, [&] { m.advanceTo(seconds(60)); });
@@ -66,7 +75,27 @@ TEST(Pit, BiosRateIs18Point2Hz) {
     EXPECT_EQ(m.bios().tickCount() - before, 1092u);
 }
 
-TEST(Pit, ChainingAtTheAccumulatorsCarryKeepsTheBiosClock) {
+// The day's last tick turns the count back to 0 and sets the midnight flag
+// at 0040:0070, and the DOS clock reads just after midnight.
+TEST_F(Pit, TheBiosCountRollsOverAtMidnight) {
+    pc::MachineConfig config;
+    config.startHundredths = 23 * 360000 + 59 * 6000 + 59 * 100 + 90;  // 23:59:59.90
+    pc::Machine m(config);
+    EXPECT_EQ(m.memory().read8(0x470), 0);
+    pc::Regs clock;
+    runProgram(m, [&] {
+        m.advanceTo(seconds(1));
+        clock.setAh(0x2C);
+        pc::int86(0x21, clock);
+    });
+    EXPECT_LT(m.bios().tickCount(), 19u);
+    EXPECT_EQ(m.memory().read8(0x470), 1);
+    EXPECT_EQ(clock.ch(), 0);
+    EXPECT_EQ(clock.cl(), 0);
+    EXPECT_LE(clock.dh(), 1);
+}
+
+TEST_F(Pit, ChainingAtTheAccumulatorsCarryKeepsTheBiosClock) {
     pc::Machine m(pc::MachineConfig{});
     uint32_t biosBefore = 0;
     runProgram(m, [&] {
@@ -80,7 +109,7 @@ TEST(Pit, ChainingAtTheAccumulatorsCarryKeepsTheBiosClock) {
     EXPECT_EQ(m.bios().tickCount() - biosBefore, 1092u);
 }
 
-TEST(Pit, NoTickArrivesWhileTheLastIsUnacknowledged) {
+TEST_F(Pit, NoTickArrivesWhileTheLastIsUnacknowledged) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
         hookTimer(countWithoutAcknowledge);
@@ -92,7 +121,7 @@ TEST(Pit, NoTickArrivesWhileTheLastIsUnacknowledged) {
     EXPECT_EQ(m.pic().irr() & 1, 1) << "the next edge waits as a request";
 }
 
-TEST(Pit, AControlWordStopsTheCounterUntilItsCount) {
+TEST_F(Pit, AControlWordStopsTheCounterUntilItsCount) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
         hookTimer(countAndAcknowledge);
@@ -108,7 +137,7 @@ TEST(Pit, AControlWordStopsTheCounterUntilItsCount) {
     });
 }
 
-TEST(Pit, ANewCountWithoutControlWordWaitsForTheEndOfThePeriod) {
+TEST_F(Pit, ANewCountWithoutControlWordWaitsForTheEndOfThePeriod) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
         hookTimer(countAndAcknowledge);
@@ -126,7 +155,7 @@ TEST(Pit, ANewCountWithoutControlWordWaitsForTheEndOfThePeriod) {
     });
 }
 
-TEST(Pit, LatchedCountReadsBackLowThenHigh) {
+TEST_F(Pit, LatchedCountReadsBackLowThenHigh) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
         pc::cli();
