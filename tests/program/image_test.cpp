@@ -105,6 +105,37 @@ TEST(ImageLoad, MissingFileGivesNullAndAllocatesNothing) {
     });
 }
 
+TEST(ImageLoad, AShortFileStillGetsTheBlockItsHeaderAsksFor) {
+    DataFolder folder;
+    folder.write("empty.cga", {});
+    const auto top = pattern(8000, 5);  // rows 0-49 of a 160 x 100 picture
+    folder.write("half.cga", cgaFile(160, 100, 0x08, top));
+    withProgram(folder, [&] {
+        const pc::FarPtr empty = image_load("empty.cga");
+        ASSERT_FALSE(empty.isNull()) << "a file that opens is a picture";
+        EXPECT_EQ(uint16_t(pc::record<Image>(empty).width), 0);
+        EXPECT_EQ(uint16_t(pc::record<Image>(empty).height), 0);
+        EXPECT_EQ(mem_stats.bytes, 9) << "the record alone";
+
+        const pc::FarPtr p = image_load("half.cga");
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(mem_stats.bytes, 9 + 9 + 16000);
+        const auto data = pc::bytes(pc::record<Image>(p).data, 16000);
+        EXPECT_TRUE(std::equal(top.begin(), top.end(), data.begin()));
+        // The picture is drawn from its whole block, the part the file lacks included.
+        markFrameBuffer();
+        image_drawRaw(p, kFrameBuffer, 0, 0);
+        const auto screen = frameBufferBytes();
+        for (size_t i = 0; i < 16000; i += 2) {
+            ASSERT_EQ(screen[i], 0xC5) << i;
+            ASSERT_EQ(screen[i + 1], uint8_t(data[i] << 4 | data[i + 1])) << i;
+        }
+        image_destroy(p);
+        image_destroy(empty);
+        EXPECT_EQ(mem_stats.count, 0);
+    });
+}
+
 TEST(ImageDraw, RawColWithAllBitsEqualsRawForEveryPixelPair) {
     // 32 x 16 pixels: every (left, right) pair of the 16 colours once.
     std::vector<uint8_t> data;
@@ -177,6 +208,10 @@ TEST(ImageDraw, RawDrawingWritesAttributeBytesOnly) {
         for (size_t i : changed) EXPECT_TRUE(std::find(expected.begin(), expected.end(), i) != expected.end()) << i;
         EXPECT_EQ(after[40 * 160 + 3], uint8_t((pattern(18, 5)[0] << 4) | pattern(18, 5)[1]))
             << "x = 2 starts at the attribute byte y * 160 + 3";
+        // The whole row is drawn: every attribute byte 1 to 159 holds its pixel pair.
+        const auto rowPixels = pattern(160, 3);
+        for (size_t j = 0; j < 80; ++j)
+            ASSERT_EQ(after[2 * j + 1], uint8_t((rowPixels[2 * j] & 15) << 4 | (rowPixels[2 * j + 1] & 15))) << "cell " << j;
     });
 }
 

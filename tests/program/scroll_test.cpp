@@ -71,6 +71,9 @@ TEST(ScrollVertical, WithoutASourceNothingIsCopied) {
     run([] {
         const auto old = numberedScreen();
         loadFrameBuffer(old);
+        EXPECT_TRUE(scroll_source.isNull()) << "null at load";
+        scroll_vertical(0);
+        EXPECT_EQ(frameBufferBytes(), old);
         scroll_vertical_setSource(pc::FarPtr{});
         scroll_vertical(0);
         EXPECT_EQ(frameBufferBytes(), old);
