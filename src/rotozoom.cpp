@@ -29,7 +29,7 @@ void rotozoom_init() {
     sinangle = 0;
     cosangle = 64;
     // The texture is the first 128 x 128 bytes of the picture's data; what a
-    // missing or short picture lacks stays 0, black.
+    // missing picture, or one smaller than the texture, lacks stays 0, black.
     const uint32_t available = std::min<uint32_t>(image_dataSize(gfx), kScratchBufferBytes);
     std::fill(scratch_buffer, scratch_buffer + kScratchBufferBytes, uint8_t(0));
     if (available > 0) {
