@@ -32,6 +32,34 @@ TEST(Log, DisabledAtStartItCreatesNoFileAndWritesNothing) {
     EXPECT_EQ(out.text, "");
 }
 
+// Standard output is on, so a stray open or close line would show there. A
+// file that was asked for and did not open still has its open line, but no
+// close line, since there is nothing to close.
+TEST(Log, WithoutAFileOnlyStandardOutputSeesTheLines) {
+    struct Case {
+        int16_t enable;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "log.txt", "line\n"},
+        {1, "no-such-folder/log.txt", "log: log opened\nline\n"},
+    };
+    for (const Case& c : cases) {
+        DataFolder folder;
+        pc::Machine m(folder.config());
+        OutputCapture out(m);
+        runProgram(m, [&] {
+            log_enableStdio(1);
+            log_init(c.enable, c.name);
+            log_print("line\n");
+            log_deinit();
+        });
+        EXPECT_EQ(out.text, c.expected) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder.root() / "log.txt")) << c.name;
+    }
+}
+
 TEST(Log, StandardOutputGetsTheFormattedLineUnchanged) {
     pc::Machine m(pc::MachineConfig{});
     OutputCapture out(m);
