@@ -102,6 +102,26 @@ TEST(Mem, FfreeReleasesTheDosBlock) {
     });
 }
 
+TEST(Mem, FreeReturnsTheNearBlockToTheHeapAndReleaseClearsTheRecord) {
+    pc::Machine m(pc::MachineConfig{});
+    runProgram(m, [] {
+        mem_init();
+        const uint16_t before = pc::nearMemAvail();
+        const pc::NearPtr n = mem_malloc(100);
+        EXPECT_LT(pc::nearMemAvail(), before - 100);
+        const pc::FarPtr f = mem_fmalloc(50);
+        mem_free(n);
+        EXPECT_EQ(pc::nearMemAvail(), before);
+        ASSERT_EQ(mem_allocations[1].id, 1);
+        mem_ffree(f);
+        const MemAllocation& a = mem_allocations[1];
+        EXPECT_TRUE(a.address.isNull());
+        EXPECT_EQ(a.size, 0);
+        EXPECT_EQ(a.id, 0);
+        EXPECT_EQ(a.isFar, 0);
+    });
+}
+
 TEST(Mem, WithAllSixteenRecordsInUseTheBlockIsHandedOutUnrecorded) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [] {
@@ -113,6 +133,13 @@ TEST(Mem, WithAllSixteenRecordsInUseTheBlockIsHandedOutUnrecorded) {
         EXPECT_EQ(mem_stats.count, before.count);
         EXPECT_EQ(mem_stats.nextId, before.nextId);
         for (const MemAllocation& a : mem_allocations) EXPECT_NE(a.address, extra);
+        mem_ffree(extra);
+        EXPECT_EQ(mem_stats.count, before.count) << "no record, no counter";
+        pc::Regs r;
+        r.setAh(0x48);
+        r.bx = 1;
+        pc::int86(0x21, r);
+        EXPECT_EQ(r.ax, extra.segment) << "but the DOS block was released";
     });
 }
 
