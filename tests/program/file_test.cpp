@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "src/file.h"
 #include "src/mem.h"
@@ -82,6 +83,58 @@ TEST(File, WholeReadsReportTheSizeAndTextGetsATerminator) {
         EXPECT_EQ(pc::peekb(pc::nearToFar(text)), 0);
         EXPECT_EQ(mem_allocations[2].size, 1) << "the empty text takes one byte";
     });
+}
+
+// One block of exactly the size (one byte more for text) and one pass over
+// the file: a single library read into near memory, 512-byte chunks into far
+// memory. The size is the low 16 bits of the length, so 65,537 bytes read as 1.
+TEST(File, WholeReadsTakeOneBlockOfTheSizeAndReadTheFileOnce) {
+    DataFolder folder;
+    const auto bytes = counting(65537);
+    folder.write("big.bin", bytes);
+    folder.write("mid.bin", {bytes.begin(), bytes.begin() + 1300});
+    pc::Machine m(folder.config());
+    ReadLog reads;
+    m.trace().attach(&reads);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<pc::FarPtr(const char*, uint16_t*)> read;
+        uint16_t size, blockSize;
+        std::vector<size_t> requested;
+    };
+    const auto near = [](const char* n, uint16_t* s) { return pc::nearToFar(file_readAll(n, s)); };
+    const auto text = [](const char* n, uint16_t* s) { return pc::nearToFar(file_readAllText(n, s)); };
+    const Case cases[] = {
+        {"near", "mid.bin", near, 1300, 1300, {1300}},
+        {"text", "mid.bin", text, 1300, 1301, {1300}},
+        {"far", "mid.bin", file_freadAll, 1300, 1300, {512, 512, 276}},
+        {"near, over 64 KiB", "big.bin", near, 1, 1, {1}},
+        {"far, over 64 KiB", "big.bin", file_freadAll, 1, 1, {1}},
+    };
+    const int status = runProgram(m, [&] {
+        mem_init();
+        file_mountDataPath("data");
+        for (const Case& c : cases) {
+            reads.requested.clear();
+            uint16_t size = 0xAAAA;
+            const pc::FarPtr block = c.read(c.name, &size);
+            EXPECT_EQ(size, c.size) << c.what;
+            EXPECT_EQ(mem_stats.count, 1) << c.what;
+            EXPECT_EQ(mem_allocations[0].size, c.blockSize) << c.what;
+            EXPECT_EQ(reads.requested, c.requested) << c.what;
+            const auto got = pc::bytes(block, c.blockSize);
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + c.size, bytes.begin())) << c.what;
+            if (c.blockSize > c.size) {
+                EXPECT_EQ(got[c.size], 0) << c.what << ": the terminator";
+            }
+            if (mem_allocations[0].isFar)
+                mem_ffree(block);
+            else
+                mem_free(block.offset);
+        }
+    });
+    EXPECT_EQ(status, 0) << "no allocation failed";
 }
 
 TEST(File, AMissingFileGivesNullWithoutAllocating) {
