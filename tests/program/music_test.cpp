@@ -92,6 +92,44 @@ TEST(Music, PlayHooksTheRoutineOntoTheTimerTickAtInterruptLevel) {
     for (const auto& w : data) EXPECT_GT(w.depth, 0) << "only from the interrupt";
 }
 
+// InitPlayer's refusal is not looked at: a tune that is missing or not a RAD
+// 1.0 module is hooked onto the tick all the same, plays nothing, and is
+// silenced and freed at the end like any other.
+struct Unplayable {
+    const char* what;
+    size_t offset;  // the byte changed, or SIZE_MAX for no file at all
+    uint8_t value;
+};
+
+class MusicUnplayable : public testing::TestWithParam<Unplayable> {};
+
+TEST_P(MusicUnplayable, IsHookedAllTheSameAndStaysSilent) {
+    std::vector<uint8_t> tune = oneNote();
+    const bool missing = GetParam().offset == SIZE_MAX;
+    if (!missing) tune[GetParam().offset] = GetParam().value;
+    withTune(missing ? nullptr : &tune, [&](pc::Machine& m) {
+        music_init("morvenda.rad");
+        EXPECT_EQ(music_songData.isNull(), missing);
+        timer_init();
+        m.adlib().enableWriteLog(true);
+        music_play();
+        EXPECT_EQ(timer_callback, pc::farAddressOf(PlayMusic, "PlayMusic"));
+        const uint32_t ticks = timer_frameCount;
+        m.advanceTo(m.scheduler().now() + seconds(0.5));
+        EXPECT_GT(timer_frameCount, ticks + 20) << "the tick ran";
+        EXPECT_TRUE(m.adlib().writeLog().empty()) << "and played nothing";
+        timer_deinit();
+        music_deinit();
+        EXPECT_EQ(m.adlib().writeLog().size(), size_t(0xF5 - 0x20 + 1));
+        EXPECT_EQ(mem_stats.count, 0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunes, MusicUnplayable,
+                         testing::Values(Unplayable{"missing", SIZE_MAX, 0}, Unplayable{"not_RAD", 0, 'X'},
+                                         Unplayable{"version_2_1", 0x10, 0x21}),
+                         [](const testing::TestParamInfo<Unplayable>& p) { return std::string(p.param.what); });
+
 TEST(Music, DeinitSilencesTheCardAndFreesTheTune) {
     const std::vector<uint8_t> tune = oneNote();
     withTune(&tune, [](pc::Machine& m) {
