@@ -36,6 +36,45 @@ TEST(PlayerContract, OneRegisterWriteIsIndexSixStatusReadsValueAndTwentyTwoStatu
     EXPECT_EQ(log.accesses[7].value, 0x00);
 }
 
+// Every write the routine makes, in InitPlayer and in the replay steps of
+// notes, instruments, slides and volumes alike, is the same 30 accesses; and
+// playing leaves the tune's bytes as they were.
+TEST(PlayerContract, EveryWriteOfInitAndPlayIsTheSameThirtyAccessesAndTheTuneStaysAsItIs) {
+    Tune t;
+    t.instruments.push_back({2, voice(2)});
+    t.patterns[0] = pattern({{0, {{0, 4, 9, 1, 0x1, 5}, {1, 3, 2, 2, 0xA, 3}}},
+                             {1, {{0, 5, 1, 0, 0x3, 4}, {1, 0, 0, 0, 0xC, 20}}},
+                             {2, {{0, 0, 15, 0}}}});
+    const std::vector<uint8_t> tune = t.bytes();
+    pc::Machine m(pc::MachineConfig{});
+    PortLog log;
+    log.reads = true;
+    runProgram(m, [&] {
+        pc::cli();
+        const pc::FarPtr block = placeInMemory(tune);
+        m.adlib().enableWriteLog(true);
+        m.trace().attach(&log);
+        EXPECT_EQ(meridovante::InitPlayer(block, uint16_t(tune.size())), 0);
+        for (int i = 0; i < 24; ++i) meridovante::PlayMusic();
+        m.trace().detach(&log);
+        const auto held = pc::bytes(block, uint32_t(tune.size()));
+        EXPECT_TRUE(std::equal(held.begin(), held.end(), tune.begin()));
+    });
+    const auto& writes = m.adlib().writeLog();
+    ASSERT_GT(writes.size(), size_t(0xF5 - 0x20 + 1) + 3 + 30) << "the steps wrote registers too";
+    ASSERT_EQ(log.accesses.size(), writes.size() * 30);
+    for (size_t w = 0; w < writes.size(); ++w) {
+        for (size_t i = 0; i < 30; ++i) {
+            const auto& a = log.accesses[w * 30 + i];
+            const bool indexWrite = i == 0, dataWrite = i == 7;
+            ASSERT_EQ(a.write, indexWrite || dataWrite) << "write " << w << ", access " << i;
+            ASSERT_EQ(a.port, dataWrite ? 0x389 : 0x388) << "write " << w << ", access " << i;
+        }
+        EXPECT_EQ(log.accesses[w * 30].value, writes[w].reg) << "write " << w;
+        EXPECT_EQ(log.accesses[w * 30 + 7].value, writes[w].value) << "write " << w;
+    }
+}
+
 TEST(PlayerContract, EndPlayerClearsEveryRegisterFrom20hToF5hInAscendingOrder) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [&] {
