@@ -1,6 +1,8 @@
 // Helpers for tests that drive a fresh machine through the program's API.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
@@ -9,12 +11,25 @@
 
 namespace testing_support {
 
-// Runs `body` as the machine's program and returns its exit status.
-inline int runProgram(pc::Machine& machine, const std::function<void()>& body) {
+// Runs `body` as the machine's program and returns its exit status, for
+// tests of the ways a program ends (exit, a fatal path, a machine fault).
+inline int runProgramToItsEnd(pc::Machine& machine, const std::function<void()>& body) {
     return machine.run([&] {
         body();
         return 0;
     });
+}
+
+// The same for a body that must run to its end: one cut short by an exit or
+// a machine fault fails the test, since the checks after that point never ran.
+inline int runProgram(pc::Machine& machine, const std::function<void()>& body) {
+    bool finished = false;
+    const int status = runProgramToItsEnd(machine, [&] {
+        body();
+        finished = true;
+    });
+    EXPECT_TRUE(finished) << "the program ended before the test's body did, with status " << status;
+    return status;
 }
 
 // Records every port write (and optionally reads) for later inspection.
