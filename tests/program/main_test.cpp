@@ -92,16 +92,61 @@ TEST(Main, EscapeEndsTheRunWithTheClosingTextAfterEverythingIsRestored) {
 
 TEST(Main, TheSeedIsTheTimeOfDayAfterLoading) {
     DataFolder folder;
-    pc::Machine m(folder.config());
+    pc::MachineConfig config = folder.config();
+    // 00:01:37.05, a time the BIOS tick count can show (tick 1767), so that
+    // the seconds and the hundredths both count; the loading takes less than
+    // one BIOS tick.
+    config.startHundredths = 1 * 6000 + 37 * 100 + 5;
+    pc::Machine m(config);
     Story story;
     pressEscapeAfterFrame(m, 1);
     runMain(m, &story);
-    EXPECT_EQ(g_seed, (story.timeOfDay.dh() << 8) | story.timeOfDay.dl());
+    ASSERT_EQ(story.timeOfDay.dh(), 37);
+    ASSERT_EQ(story.timeOfDay.dl(), 5);
+    EXPECT_EQ(g_seed, 0x2505) << "seconds in the high byte, hundredths in the low";
     // After the keyboard is hooked, so every load is done.
     const auto time = std::find(story.events.begin(), story.events.end(), "time");
     const auto hook = std::find(story.events.begin(), story.events.end(), "vector 09 ours");
     EXPECT_LT(hook, time);
-    EXPECT_EQ(uint16_t((37 << 8) | 5), 0x2505);
+    EXPECT_EQ(std::count(story.events.begin(), story.events.end(), "time"), 1);
+}
+
+// Ticks counted while init still runs are handed to no effect: the first
+// frame's count starts at timer_start.
+TEST(Main, TheFirstTickCountStartsAtTimerStart) {
+    struct SlowClock : pc::TraceObserver {
+        pc::Machine* m;
+        void softwareInterrupt(pc::Time now, int, uint8_t n, const pc::Regs& in, const pc::Regs&) override {
+            // The time-of-day read, the last step of init, takes a second.
+            if (n == 0x21 && in.ah() == 0x2C) m->advanceTo(now + seconds(1));
+        }
+    };
+    DataFolder folder;
+    pc::Machine m(folder.config());
+    SlowClock slow;
+    slow.m = &m;
+    m.trace().attach(&slow);
+    pressEscapeAfterFrame(m, 1);
+    const DemoRun run = runMain(m);
+    ASSERT_EQ(run.framesObserved, 3u);
+    EXPECT_GE(timer_getTicks(), 50u) << "the timer ran through the slow second";
+    EXPECT_LE(timer_getElapsedTicks(), 2u) << "two frames' worth of ticks, not the second before them";
+}
+
+// exit_demo does not cut its iteration short: the frame is presented, and
+// the loop ends at the next top without another iteration.
+TEST(Main, ExitDemoEndsTheLoopAfterTheFrameItWasCalledIn) {
+    DataFolder folder;
+    pc::Machine m(folder.config());
+    m.hooks().frameObserved = [](uint64_t n) {
+        if (n == 10) exit_demo();  // inside iteration 10's video_present
+    };
+    const DemoRun run = runMain(m);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.printed, kClosingText);
+    EXPECT_EQ(run.framesObserved, 11u) << "frame 0 in the start-up, then frames 1 to 10";
+    EXPECT_EQ(m.memory().vector(0x08), pc::Bios::kTimerHandler);
+    EXPECT_EQ(m.memory().vector(0x09), pc::Bios::kKeyboardHandler);
 }
 
 TEST(Main, EscapeHeldThroughTheLoadingEndsAfterTheFirstFrame) {
@@ -139,12 +184,22 @@ TEST(Main, UtilShutdownBeforeVideoTouchesNeitherScreenNorVectors) {
 }
 
 TEST(Main, DosboxIsTheOemNumberFFh) {
+    // With AL = 01h DOS 5 answers another question in BH: the query must be AX = 3000h.
+    struct VersionQueries : pc::TraceObserver {
+        std::vector<uint16_t> ax;
+        void softwareInterrupt(pc::Time, int, uint8_t n, const pc::Regs& in, const pc::Regs&) override {
+            if (n == 0x21 && in.ah() == 0x30) ax.push_back(in.ax);
+        }
+    };
     for (const auto& [oem, answer] : {std::pair{0xFF, 1}, std::pair{0x00, 0}, std::pair{0xFD, 0}}) {
         pc::MachineConfig config;
         config.dosOemNumber = uint8_t(oem);
         pc::Machine m(config);
+        VersionQueries queries;
+        m.trace().attach(&queries);
         const int expected = answer;
         runProgram(m, [&] { EXPECT_EQ(util_isDosbox(), expected); });
+        EXPECT_EQ(queries.ax, std::vector<uint16_t>{0x3000});
     }
 }
 
