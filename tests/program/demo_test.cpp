@@ -3,8 +3,11 @@
 
 #include "src/demo.h"
 #include "src/file.h"
+#include "src/hxlogo.h"
 #include "src/mem.h"
+#include "src/timera.h"
 #include "src/video.h"
+#include "tests/support/effect_fixture.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;
@@ -48,9 +51,9 @@ TEST(Demo, TheRevealWritesElevenStepsThroughTheDitherThresholds) {
         for (size_t i = 1; i < kFrameBufferBytes; i += 2) screen()[i] = 0xFF;
         demo_update(0);
         EXPECT_EQ(screen()[1], 0xFF) << "no step before the reveal is asked for";
-        demo_startDrawLogo();
         const int thresholds[] = {16, 14, 12, 10, 8, 6, 4, 2, 0, 0, 0};
         for (int step = 0; step < 11; ++step) {
+            demo_startDrawLogo();  // asked again every frame, as the fade does: no restart
             demo_update(0);
             for (int y = 0; y < 8; ++y) {
                 for (int x = 0; x < 160; ++x) {
@@ -68,6 +71,50 @@ TEST(Demo, TheRevealWritesElevenStepsThroughTheDitherThresholds) {
         demo_startDrawLogo();
         demo_update(0);
         EXPECT_EQ(screen()[1], 0x77) << "after eleven steps the logo is no longer drawn";
+    });
+}
+
+// The reveal step comes before the effect's update in the same frame: a
+// group-logo picture 80 pixels wide and 100 high has its black rectangle
+// redrawn over the left half of the logo in every call of the hold.
+TEST(Demo, TheEffectDrawsOverTheRevealStepOfItsFrame) {
+    DataFolder folder;
+    folder.write("hx_logo.cga", cgaPicture(80, 100, [](int, int) { return 15; }));
+    folder.write("logo2.cga", cgaPicture(160, 8, [](int, int) { return 9; }));
+    runEffect(folder, [] {
+        demo_init();
+        for (int call = 1; call <= 471; ++call) demo_update(0);  // call 471: the ninth step, every pixel shown
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 160; ++x) ASSERT_EQ(pixelAt(x, y), x < 80 ? 0 : 9) << "pixel " << x << "," << y;
+    });
+}
+
+// With the real data: the eight effects' blocks, then the tune's callback,
+// then the logo; the fade first; and everything handed back at the end.
+TEST(Demo, InitLoadsEveryEffectBeforeTheTuneStartsAndTheLogoAfterDeinitReleasesAll) {
+    pc::MachineConfig config;
+    config.folder = MERIDOVANTE_SOURCE_DIR;
+    pc::Machine m(config);
+    struct CallbackWatch : pc::TraceObserver {
+        int blocksWhenInstalled = -1;
+        void interruptFlag(pc::Time, int depth, bool enabled) override {
+            if (depth == 0 && enabled && blocksWhenInstalled < 0 && !timer_callback.isNull())
+                blocksWhenInstalled = mem_stats.count;
+        }
+    } watch;
+    m.trace().attach(&watch);
+    runProgram(m, [&] {
+        mem_init();
+        file_mountDataPath("data");
+        video_init(VIDEO_MODE_160X100);
+        demo_init();
+        // Two plasma tables, the wobble, rotozoom, scroller and checkerboard
+        // pictures, the font's record and picture, the group logo.
+        EXPECT_EQ(watch.blocksWhenInstalled, 9) << "every effect's data, not yet the overlay logo";
+        EXPECT_EQ(mem_stats.count, 10) << "and the overlay logo";
+        EXPECT_EQ(demo_currentEffect(), &hxlogo_update);
+        demo_deinit();
+        EXPECT_EQ(mem_stats.count, 0);
     });
 }
 
