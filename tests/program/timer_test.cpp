@@ -70,11 +70,13 @@ TEST(Timer, ChainsToTheBios23863TimesIn65536TicksNeverOnAdjacentTicks) {
 TEST(Timer, CallbackRunsOnEveryTickWithInterruptsOff) {
     static int calls = 0;
     static bool interruptsSeen = false;
+    static bool acknowledgedSeen = false;
     pc::Machine m(pc::MachineConfig{});
     const pc::FarPtr atOffsetZero{0x2345, 0x0000};
     m.cpu().define(atOffsetZero, "callback", [&](pc::Regs&) {
         ++calls;
         interruptsSeen |= m.cpu().interruptsEnabled();
+        acknowledgedSeen |= (m.pic().isr() & 0x01) == 0;  // the tick is still in service
     });
     runProgram(m, [&] {
         timer_init();
@@ -87,6 +89,29 @@ TEST(Timer, CallbackRunsOnEveryTickWithInterruptsOff) {
     });
     EXPECT_EQ(calls, 100);
     EXPECT_FALSE(interruptsSeen);
+    EXPECT_FALSE(acknowledgedSeen) << "the callback runs before the end of interrupt";
+}
+
+// The handler hands ticks to whatever vector 8 held at timer_init, and
+// timer_deinit puts exactly that back, not the BIOS's address.
+TEST(Timer, ChainsToAndRestoresThePreviousHandlerFoundAtInit) {
+    static int previousCalls = 0;
+    pc::Machine m(pc::MachineConfig{});
+    const pc::FarPtr previous{0x3456, 0x0010};
+    m.cpu().define(previous, "previous timer handler", [](pc::Regs&) {
+        ++previousCalls;
+        pc::outp(0x20, 0x20);
+    });
+    runProgram(m, [&] {
+        setVector(0x08, previous);
+        timer_init();
+        const uint32_t start = timer_getTicks();
+        while (timer_getTicks() - start < 65) m.advanceTo(m.scheduler().now() + seconds(0.01));
+        timer_deinit();
+        EXPECT_EQ(timer_getTicks() - start, 65u);
+    });
+    EXPECT_EQ(previousCalls, 23) << "65 ticks from an accumulator of 0: 65 x 23863 / 65536, rounded down";
+    EXPECT_EQ(m.memory().vector(0x08), previous);
 }
 
 TEST(Timer, UpdateCountsTicksSinceTheLastCallAcrossTheWrap) {
