@@ -19,6 +19,7 @@ namespace {
 struct Story : pc::TraceObserver {
     std::vector<std::string> events;
     pc::Regs timeOfDay;
+    const pc::Cpu* cpu = nullptr;
     void vectorChanged(pc::Time, uint8_t vector, pc::FarPtr, pc::FarPtr to) override {
         char text[32];
         std::snprintf(text, sizeof text, "vector %02X %s", vector,
@@ -27,6 +28,10 @@ struct Story : pc::TraceObserver {
     }
     void portWrite(pc::Time, int depth, uint16_t port, uint8_t value, bool) override {
         if (depth == 0 && (port == 0x40 || port == 0x43)) events.push_back("pit " + std::to_string(value));
+        if (depth == 0 && port == 0x388 && (events.empty() || events.back() != "opl")) events.push_back("opl");
+    }
+    void farTransfer(pc::Time, int, pc::FarPtr target, bool jump) override {
+        if (!jump && cpu && cpu->nameAt(target) == "PlayMusic") events.push_back("play");
     }
     void softwareInterrupt(pc::Time, int, uint8_t n, const pc::Regs& in, const pc::Regs& out) override {
         if (n == 0x10 && in.ah() == 0x00) events.push_back("mode " + std::to_string(in.al()));
@@ -46,6 +51,7 @@ struct DemoRun {
 DemoRun runMain(pc::Machine& m, Story* story = nullptr) {
     OutputCapture out(m);
     if (story) {
+        story->cpu = &m.cpu();
         m.trace().attach(story);
         auto previous = m.hooks().standardOutput;
         m.hooks().standardOutput = [story, previous](std::string_view s) {
@@ -74,6 +80,13 @@ TEST(Main, EscapeEndsTheRunWithTheClosingTextAfterEverythingIsRestored) {
     }
     EXPECT_EQ(vectors,
               (std::vector<std::string>{"vector 08 ours", "vector 09 ours", "vector 09 bios", "vector 08 bios"}));
+    // The tune is driven until the timer lets go of vector 8, and silenced only after that.
+    const auto timerBack = std::find(story.events.begin(), story.events.end(), "vector 08 bios");
+    const auto keyboardBack = std::find(story.events.begin(), story.events.end(), "vector 09 bios");
+    EXPECT_NE(std::find(story.events.begin(), keyboardBack, "play"), keyboardBack) << "the tune was played";
+    EXPECT_EQ(std::find(timerBack, story.events.end(), "play"), story.events.end());
+    EXPECT_EQ(std::find(keyboardBack, timerBack, "opl"), timerBack);
+    EXPECT_NE(std::find(timerBack, story.events.end(), "opl"), story.events.end()) << "the card is silenced";
     // The timer's last words are count 0 (65536): the BIOS rate.
     std::vector<std::string> pit;
     for (const std::string& e : story.events)
