@@ -1,12 +1,16 @@
 // The dots: the pool after start-up, the first random dots, the first ring,
-// the edges of the field, the depth at which a point dies, the hand-over.
+// the edges of the field, the depth at which a point dies, when shapes start
+// and where their points are first erased, the hand-over.
+#include "src/dots.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "src/demo.h"
-#include "src/dots.h"
+#include "src/math.h"
 #include "src/plasma.h"
 #include "src/random.h"
 #include "tests/support/effect_fixture.h"
@@ -141,6 +145,89 @@ TEST(Dots, TheFieldEndsAtColumn159AndRow24AndAPointDiesAtDepth1) {
             if (frame == 317) {
                 EXPECT_EQ(frameBuffer()[61 * 160 + 1], *pixelBelowColumn160) << "nothing past B's row";
             }
+        }
+    });
+}
+
+// D on the line of sight, born in frame 254 while the speed is still 255:
+// 31 frames later its depth before the step is 257, so it is plotted at depth
+// 1 (band 0, white); in the next frame it is at 1 and dies.
+TEST(Dots, APointAtDepth257BeforeTheStepIsPlottedAndDiesInTheNextFrame) {
+    runEffect(DataFolder{}, [] {
+        random_setSeed(77);
+        dots_init();
+        for (int frame = 1; frame <= 286; ++frame) {
+            if (frame == 254) seedNextDot(80, 50);
+            dots_update(0);
+            if (frame == 285) {
+                EXPECT_EQ(pixelAt(80, 50), 15) << "depth 257 before the step";
+            }
+        }
+        EXPECT_EQ(pixelAt(80, 50), 0) << "depth 1 before the step: erased, not plotted";
+    });
+}
+
+// Seed 9070 gives four dots on rows 0-6, which project above row 24, so
+// they die in the frame they are born in.
+constexpr uint16_t kFourDotsAboveTheField = 9070;
+
+// From frame 300 on every new dot dies at once, and the dots of earlier
+// frames are gone by frame 331: the rings start from a pool of 256 dead
+// records, many of them last drawn somewhere in the field. Shape points erase
+// first at (80, 50), which no ring or rectangle point passes, so a frame
+// starts a shape exactly when it clears that pixel.
+TEST(Dots, ShapesStartOnlyWithMoreThan32DeadRecordsAndEraseFirstAtTheCentre) {
+    uint16_t seed = kFourDotsAboveTheField;
+    for (int i = 0; i < 4; ++i) {
+        seed = nextSeed(nextSeed(seed));
+        ASSERT_LE((seed >> 8) % 100, 6) << "dot " << i;
+    }
+    // Worked out from the point rules independently of this code. Rings
+    // 1-7 (frames 385-391) leave exactly 32 records dead, so frames 392-406
+    // start none; the first ring points die in frame 406.
+    const std::set<int> rings = {385, 386, 387, 388, 389, 390, 391, 407, 412, 413, 414, 415, 416, 418, 431, 436,
+                                 439, 440, 442, 443, 445, 456, 461, 464, 466, 468, 469, 471, 475, 483, 486, 489,
+                                 491, 494, 497, 499, 503, 508, 512, 515, 518, 521, 524, 528, 532, 536, 540, 543,
+                                 546, 550, 553, 557, 561, 565, 569, 572, 575, 579, 582, 586, 590, 594, 597, 600,
+                                 603, 607, 610, 613, 616, 620, 624, 626, 629, 633, 637, 640};
+    // Frame 650 finds exactly 32 dead records.
+    const std::set<int> rectangles = {643, 647, 651, 654, 658, 661, 665, 668, 671, 676, 679, 683, 685, 689, 692, 695,
+                                      700, 703, 707, 710, 714, 717, 719, 723, 727, 730, 734, 736, 739, 743, 746, 748,
+                                      752, 755, 759, 762, 765, 768, 772, 775, 778, 782, 786, 790, 793, 795, 799, 802,
+                                      807, 811, 814, 817, 820, 823, 827, 831, 835, 839, 842, 845, 847, 850, 854, 858,
+                                      862, 865, 867, 870, 874, 876, 880, 883, 886, 890, 893, 896};
+    runEffect(DataFolder{}, [&] {
+        random_setSeed(77);
+        dots_init();
+        for (int frame = 1; frame <= 384; ++frame) {
+            if (frame >= 300) random_setSeed(kFourDotsAboveTheField);
+            dots_update(0);
+        }
+
+        // The first ring is all that moves in frame 385: its 32 points
+        // plotted black at depth 32.0, and (80, 50), where each is erased.
+        fillAttributes(kUnwritten * 0x11);
+        dots_update(0);
+        std::set<std::pair<int, int>> zeroed = {{80, 50}};
+        const int o = 8 * sintab[(2 * 385) % 256];
+        for (int n = 0; n < 32; ++n) {
+            const int x = 24 * sintab[(8 * n + 64) % 256] + o, y = 16 * sintab[8 * n] + o;
+            zeroed.emplace(x * 20 / 8192 + 80, y * 20 / 8192 + 50);
+        }
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
+                ASSERT_EQ(pixelAt(x, y), zeroed.count({x, y}) ? 0 : kUnwritten) << "frame 385, pixel " << x << "," << y;
+
+        // Until the first rose, whose centre points stay at (80, 50): frame
+        // 899 finds exactly 32 dead records, the first rose starts in 900.
+        for (int frame = 386; frame <= 900; ++frame) {
+            frameBuffer()[50 * 160 + 80 + 1] = kUnwritten * 0x11;
+            dots_update(0);
+            const bool started = pixelAt(80, 50) == 0;
+            const bool expected = frame <= 640   ? rings.count(frame)
+                                  : frame <= 896 ? rectangles.count(frame)
+                                                 : frame == 900;
+            ASSERT_EQ(started, expected) << "frame " << frame;
         }
     });
 }
