@@ -62,7 +62,8 @@ bool logoRowsUntouched() {
 
 // Call 1 places the windows at (81, 51) and (97, 60); call 64 the first at
 // (160, 100), reading up to the tables' last byte, and the second at (66, 41),
-// the negative sine rounded toward minus infinity.
+// the negative sine rounded toward minus infinity; call 192, the last whole
+// frame, the first at (0, 0) and the second, a full swing on, at (66, 41) again.
 TEST(Plasma, WindowsFollowTheirSinePaths) {
     DataFolder folder;
     folder.write("plasma0.bin", table(pattern0));
@@ -70,13 +71,15 @@ TEST(Plasma, WindowsFollowTheirSinePaths) {
     runEffect(folder, [] {
         plasma_init();
         fillLogoRows();
-        for (int call = 1; call <= 64; ++call) {
+        for (int call = 1; call <= 192; ++call) {
             plasma_update(uint16_t(call * 1000));
             ASSERT_TRUE(logoRowsUntouched()) << "call " << call;
             if (call == 1) {
                 EXPECT_EQ(bytesOfRows(24, 99), plasmaRows(16401, 19297));
             } else if (call == 64) {
                 EXPECT_EQ(bytesOfRows(24, 99), plasmaRows(160 + 320 * 100, 66 + 320 * 41));
+            } else if (call == 192) {
+                EXPECT_EQ(bytesOfRows(24, 99), plasmaRows(0, 66 + 320 * 41));
             }
         }
     });

@@ -77,17 +77,23 @@ TEST(Rotozoom, CallOneShowsTheTextureUnrotatedWithATileCornerAtTheCentre) {
     });
 }
 
-TEST(Rotozoom, CallsTwoAndThreeZoomAndTurnAboutTheCentre) {
+// Call n turns by n - 1 steps of the sine table at zoom sintab[12 (n - 1)] + 384
+// (up to call 164: selecting the checkerboard in call 165 clears the screen);
+// negative steps round toward minus infinity (-141, not -140, in call 100).
+TEST(Rotozoom, LaterCallsZoomAndTurnAboutTheCentre) {
     DataFolder folder;
     folder.write("ibmlogoh.cga", texturePicture(128, 128));
     runEffect(folder, [] {
         startProgram();
-        rotozoom_update(0);
-        const struct { int16_t du, dv; } steps[] = {{456, 10}, {523, 24}};
+        const struct {
+            int call;
+            int16_t du, dv;
+        } steps[] = {{2, 456, 10}, {3, 523, 24}, {100, -141, 121}, {130, -457, -11}, {164, -122, -141}};
+        int call = 0;
         for (const auto& step : steps) {
-            rotozoom_update(0);
-            EXPECT_EQ(du, step.du);
-            EXPECT_EQ(dv, step.dv);
+            while (call < step.call) rotozoom_update(uint16_t(++call));
+            EXPECT_EQ(du, step.du) << "call " << call;
+            EXPECT_EQ(dv, step.dv) << "call " << call;
             // Tile corner at (80, 50): u0 = 50 dv - 80 du, v0 = -80 dv - 50 du.
             expectMapping(50 * step.dv - 80 * step.du, -80 * step.dv - 50 * step.du, step.du, step.dv, "call");
         }
