@@ -205,4 +205,31 @@ TEST(Checkerboard, WithoutPictureAndFontOnlyTheBoardIsDrawn) {
     });
 }
 
+// A picture of 100 rows: in call 1 the board is drawn after the dissolve, in
+// calls 2 to 9 the dissolve covers it (all but the right-hand cell, repainted
+// every call), and the scroll brings the board back one column a call: whole
+// again after 80 steps, in call 88.
+TEST(Checkerboard, APictureReachingIntoTheBoardRowsCoversThemUntilTheScrollHasBroughtTheBoardBack) {
+    DataFolder folder;
+    folder.write("qx-vorel.cga", cgaPicture(160, 100, picturePixel));
+    folder.write("fontsmla.cga", cgaPicture(kGlyphs * 10, 8, glyphPixel));
+    runEffect(folder, [] {
+        startProgram();
+        checkerboard_update(0);
+        expectBoard(0, 1);
+        for (int call = 2; call <= 8; ++call) checkerboard_update(0);
+        const auto shown = [](int x, int y) { return dither_mask[(y % 4) * 4 + x % 4] >= 2 ? picturePixel(x, y) : 0; };
+        for (int y = 84; y < 100; ++y) {
+            for (int x = 0; x < 158; x += 2)
+                ASSERT_EQ(attribute(x, y), uint8_t((shown(x, y) << 4) | shown(x + 1, y))) << "pixel " << x << "," << y;
+            ASSERT_EQ(attribute(158, y), boardCell(158, y)) << "row " << y;
+        }
+        for (int call = 9; call <= 87; ++call) checkerboard_update(0);
+        for (int y = 84; y < 100; ++y)
+            ASSERT_EQ(attribute(0, y), uint8_t((picturePixel(158, y) << 4) | picturePixel(159, y))) << "row " << y;
+        checkerboard_update(0);
+        expectBoard(80, 88);
+    });
+}
+
 }  // namespace
