@@ -13,8 +13,6 @@ namespace {
 
 constexpr int16_t kScreenWidth = 160;
 constexpr int16_t kScreenHeight = 100;
-constexpr uint32_t kCgaScreenBytes = 16384;
-constexpr uint16_t kOddBank = 0x2000;
 
 // Record and data share one block of at most 64 KiB, so the data can be no
 // larger than what is left of the segment behind the record.
@@ -26,7 +24,7 @@ uint32_t image_sizeRule(uint16_t width, uint16_t height, uint8_t flags) {
     const uint16_t area = uint16_t(uint32_t(width) * height);  // modulo 65536, as the 16-bit product
     uint32_t n = 0;
     if (flags & 0x01)
-        n = kCgaScreenBytes;
+        n = kMode04hScreenBytes;
     else if (flags & 0x0C)
         n = area;
     else
@@ -141,7 +139,7 @@ void image_saveCGA(const char* name, const uint8_t* screen, int16_t width, int16
     const uint32_t rowBytes = uint32_t(width) >> 2;
     for (int32_t y = height - 2; y < height; ++y) {
         if (y < 0) continue;
-        if (uint32_t(y >> 1) * rowBytes + uint32_t(y & 1) * kOddBank + rowBytes > kCgaScreenBytes) return;
+        if (uint32_t(y >> 1) * rowBytes + uint32_t(y & 1) * kMode04hOddBank + rowBytes > kMode04hScreenBytes) return;
     }
     pc::File* f = pc::fopen(name, "wb");
     if (!f) return;
@@ -166,7 +164,7 @@ void image_saveCGA(const char* name, const uint8_t* screen, int16_t width, int16
     }
 
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = screen + uint32_t(y >> 1) * rowBytes + uint32_t(y & 1) * kOddBank;
+        const uint8_t* row = screen + uint32_t(y >> 1) * rowBytes + uint32_t(y & 1) * kMode04hOddBank;
         for (uint32_t i = 0; i < rowBytes; ++i) {
             const uint8_t b = row[i];
             const uint8_t pixels[4] = {uint8_t(b >> 6), uint8_t((b >> 4) & 3), uint8_t((b >> 2) & 3), uint8_t(b & 3)};

@@ -13,9 +13,6 @@ namespace {
 
 constexpr uint16_t kScreenWidth = 320;
 constexpr uint16_t kScreenHeight = 200;
-constexpr uint32_t kCgaScreenBytes = 16384;
-constexpr uint16_t kOddBank = 0x2000;
-constexpr uint16_t kBytesPerRow = 80;
 constexpr uint16_t kHeaderBytes = 3;
 
 // The files loaded and not yet destroyed, so that a draw can tell whether a
@@ -84,10 +81,10 @@ void sprite_draw(pc::NearPtr sprite, uint8_t frame, uint16_t x, uint16_t y) {
     if (dest.isNull()) return;
 
     const std::span<const uint8_t> s = pc::bytes(pc::nearToFar(first), frameBytes);
-    const std::span<uint8_t> screen = pc::bytes(dest, kCgaScreenBytes);
+    const std::span<uint8_t> screen = pc::bytes(dest, kMode04hScreenBytes);
     uint32_t si = 0;
     for (uint32_t r = y; r < uint32_t(y) + height; ++r) {
-        const uint32_t row = (r & 1) * kOddBank + (r >> 1) * kBytesPerRow;
+        const uint32_t row = (r & 1) * kMode04hOddBank + (r >> 1) * kMode04hRowBytes;
         for (uint32_t c = x; c < uint32_t(x) + width; ++c) {
             const uint8_t p = uint8_t(s[si++] & 3);
             screen[row + (c >> 2)] |= uint8_t(p << (6 - 2 * (c & 3)));

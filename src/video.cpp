@@ -187,7 +187,7 @@ void video_saveScreenshot() {
     for (int i = 0; i < 4; ++i)
         for (int c = 0; c < 3; ++c) palette[i * 3 + c] = s_cgaPalettes[p][i][c];
     // A copy of the mode-04h screen, saved under the first free name.
-    uint8_t screen[16384];
+    uint8_t screen[kMode04hScreenBytes];
     const std::span<uint8_t> live = pc::bytes(pc::FarPtr{pc::kVideoSegment, 0}, sizeof screen);
     std::copy(live.begin(), live.end(), screen);
     char name[16];

@@ -16,6 +16,12 @@ inline constexpr uint16_t kFrameBufferBytes = 16000;
 inline constexpr uint16_t kRowBytes = 160;
 inline constexpr uint8_t kHalfBlock = 0xDE;
 
+// The mode-04h frame buffer: even rows from offset 0, odd rows from 2000h,
+// 80 bytes (320 pixels) a row, 16 KiB in all.
+inline constexpr uint32_t kMode04hScreenBytes = 16384;
+inline constexpr uint16_t kMode04hOddBank = 0x2000;
+inline constexpr uint16_t kMode04hRowBytes = 80;
+
 int16_t video_init(int16_t mode);
 void video_deinit();
 void video_present();
