@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "tools/common/files.h"
 
 namespace mkdata::art {
 
@@ -40,19 +40,19 @@ std::optional<CgaPicture> readCga(const std::filesystem::path& path) {
 }
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
+    std::string error;
+    if (!tools::writeWholeFile(path.string(), bytes, error)) {
+        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string error;
+    auto bytes = tools::readRegularFile(path.string(), kMaxSourceBytes, error);
+    if (!bytes) std::fprintf(stderr, "mkdata: cannot read %s: %s\n", path.c_str(), error.c_str());
+    return bytes;
 }
 
 }  // namespace mkdata::art

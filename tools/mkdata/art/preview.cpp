@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/png_writer.h"
+#include "tools/common/files.h"
 #include "tools/mkdata/art/files.h"
 #include "tools/mkdata/art/pictures.h"
 #include "tools/mkdata/generators.h"
@@ -228,9 +229,12 @@ bool writePreview(const std::filesystem::path& dataDir, const std::filesystem::p
         label(sheet, d, panels[i].first, x0, y0);
         placePanel(sheet, panels[i].second, x0, y0 + kLabelH);
     }
+    const tools::SignalsHeld held;
+    tools::ReplacedFile file;
     std::string error;
-    if (!capture::writePng(png.string(), sheet.width, sheet.height, sheet.rgb, error)) {
-        std::fprintf(stderr, "mkdata: %s: %s\n", png.c_str(), error.c_str());
+    if (!file.create(png.string(), error) ||
+        !capture::writePng(file.temporaryPath(), sheet.width, sheet.height, sheet.rgb, error) || !file.commit(error)) {
+        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", png.c_str(), error.c_str());
         return false;
     }
     return true;
