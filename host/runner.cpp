@@ -360,8 +360,10 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     EscapePresser escape(machine);
     int signalsSeen = 0;
 
-    std::string printed;
+    std::string printed, warnings;
     machine.hooks().standardOutput = [&](std::string_view text) { printed.append(text); };
+    // Kept to the end: a front-end may own the terminal while the run goes on.
+    machine.hooks().warning = [&](std::string_view text) { (warnings += "meridovante: warning: ").append(text) += '\n'; };
     machine.hooks().frameObserved = [&](uint64_t frame) {
         captures.onFrame(frame);
         if (!watching && frame >= watchFrom) {
@@ -408,6 +410,7 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     const auto firstShown = frontEnd->firstShown();
     frontEnd.reset();
     captures.finish();
+    std::fputs(warnings.c_str(), err);
     if (!fatal.empty()) std::fprintf(err, "meridovante: %s\n", fatal.c_str());
     std::fwrite(printed.data(), 1, printed.size(), out);
     std::fflush(out);
