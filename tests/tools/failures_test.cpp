@@ -261,6 +261,11 @@ Outcome run(const Row& row, const Workspace& w, const ScratchFolder& captures) {
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (row.conditions.readerGone) ::close(gone[0]);
+        // Signals as a shell's foreground command gets them, whatever this process was started with.
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         // Root reads any file; without these it meets the permissions as anyone would.
         if (row.conditions.unprivileged && ::geteuid() == 0 &&
             (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
