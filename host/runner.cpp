@@ -363,7 +363,9 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     std::string printed, warnings;
     machine.hooks().standardOutput = [&](std::string_view text) { printed.append(text); };
     // Kept to the end: a front-end may own the terminal while the run goes on.
-    machine.hooks().warning = [&](std::string_view text) { (warnings += "meridovante: warning: ").append(text) += '\n'; };
+    machine.hooks().warning = [&](std::string_view text) {
+        (warnings += "meridovante: warning: ").append(text) += '\n';
+    };
     machine.hooks().frameObserved = [&](uint64_t frame) {
         captures.onFrame(frame);
         if (!watching && frame >= watchFrom) {
