@@ -45,10 +45,10 @@ private:
 
 }  // namespace
 
-std::string notAFile(const std::string& path) {
+bool isStream(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    return kindOf(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 &&
+           (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, size_t limit, std::string& error) {
@@ -175,7 +175,8 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }

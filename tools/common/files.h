@@ -20,9 +20,9 @@ namespace tools {
 // file that grows as it is read cannot run past it.
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, size_t limit, std::string& error);
 
-// What `path` names when it is there and is no regular file ("a directory",
-// "a device", ...); empty for a regular file or nothing at all.
-std::string notAFile(const std::string& path);
+// Whether `path` is a device, a pipe or a socket: output there is written as
+// it comes and never replaced.
+bool isStream(const std::string& path);
 
 // A file that never shows half-written under its name: it is written at
 // temporaryPath(), in the same folder, and commit() renames it over the name.

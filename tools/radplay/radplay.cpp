@@ -163,8 +163,7 @@ public:
             stream_ = stdout;
             return true;
         }
-        const std::string kind = tools::notAFile(path);
-        direct_ = !kind.empty() && kind != "a directory";
+        direct_ = tools::isStream(path);
         if (!direct_ && !file_.create(path, error)) return false;
         stream_ = std::fopen(direct_ ? path.c_str() : file_.temporaryPath().c_str(), "w");
         if (!stream_) error = std::strerror(errno);
