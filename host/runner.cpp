@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "host/data_folder.h"
 #include "host/frontend.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
@@ -294,16 +295,6 @@ void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s,
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd() { return std::make_unique<HeadlessFrontEnd>(); }
 
-std::filesystem::path chooseFolder(const Options& options) {
-    namespace fs = std::filesystem;
-    if (!options.folder.empty()) return options.folder;
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    for (const fs::path& candidate : {cwd, fs::path(MERIDOVANTE_INSTALLED_DATA), fs::path(MERIDOVANTE_SOURCE_DIR)})
-        if (!candidate.empty() && fs::is_directory(candidate / "data", ec)) return candidate;
-    return cwd;
-}
-
 int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
     const auto wallStart = std::chrono::steady_clock::now();
     // From here on an interrupt or termination request ends the demo the
@@ -328,7 +319,7 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     config.startHundredths = options.startHundredths ? *options.startHundredths : localHundredths();
     config.conventionalKb = options.conventionalKb;
     config.nearHeapBytes = options.nearHeapBytes;
-    config.folder = chooseFolder(options);
+    config.folder = runFolder(options, err);
     std::error_code ec;
     if (!std::filesystem::is_directory(config.folder, ec)) {
         std::fprintf(err, "meridovante: no such folder: %s\n", config.folder.c_str());
