@@ -53,6 +53,8 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& arguments);
 
+// The --help text. The manual page is made from it too, by the conventions
+// packaging/manual.h states.
 std::string usageText();
 
 // "HH:MM:SS.hh" as hundredths of a second since midnight.
