@@ -151,7 +151,7 @@ void Machine::takeInterrupts() {
         }
         pic_.acknowledge(line);
         ++irqsTaken_[size_t(line)];
-        const uint8_t vector = uint8_t(Pic::kVectorBase + line);
+        const uint8_t vector = pic_.vectorOf(line);
         if (trace_.active()) trace_.each([&](TraceObserver& o) { o.irqDelivered(scheduler_.now(), line, vector); });
         cpu_.hardwareInterrupt(vector);
     }
