@@ -34,7 +34,6 @@ public:
 
     // Arena inspection for tests and reports.
     uint16_t largestFreeBlock() const;
-    uint16_t freeParagraphs() const;
 
 private:
     void services(Regs& r);
@@ -50,7 +49,8 @@ private:
         uint16_t size;  // paragraphs
     };
     bool readBlock(uint16_t mcb, Block& out) const;
-    // Calls visit(block) along the chain, as far as it is intact.
+    // Calls visit(block) along the chain, as far as it is intact and stays
+    // below 1 MiB, until visit returns false.
     template <class Visit>
     void forEachBlock(Visit&& visit) const;
     void writeBlock(const Block& b);
