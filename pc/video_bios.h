@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "pc/bios_data.h"
+
 namespace pc {
 
 class Memory;
@@ -29,7 +31,7 @@ struct BiosModeFields {
 struct BiosEgaFields {
     uint8_t rowsMinus1 = 24;
     uint16_t charHeight = 8;
-    uint8_t information = 0x60;   // 0087h: 256 KB, EGA active, cursor emulation
+    uint8_t information = bda::kEga256KbActive;
     uint8_t switches = 0x09;      // 0088h: feature bits (high nibble), switches (low)
 };
 
