@@ -41,7 +41,6 @@ public:
     uint8_t reg(uint8_t i) const { return i < count_ ? regs_[i] : 0; }
     // False while the CPU owns the palette (index bit 5 clear): the picture is blanked.
     bool paletteSourceOn() const { return index_ & attribute::kPaletteSource; }
-    bool dataNext() const { return dataNext_; }
 
 private:
     std::array<uint8_t, 0x15> regs_{};
