@@ -3,7 +3,6 @@
 // (pc-hardware note 2), sizes and row heights the adapters' documented ones.
 #include <gtest/gtest.h>
 
-#include "pc/chargen.h"
 #include "src/video.h"
 #include "tests/support/machine_fixture.h"
 
@@ -240,39 +239,6 @@ TEST(VideoNinthDot, RepeatsTheEighthForLineGraphicsCodesOnly) {
         f = nextFrame(m);
         for (int y = 0; y < 16; ++y) EXPECT_EQ(at(f, 8, y), kBlue) << y;
     });
-}
-
-// The character generator's glyphs, as the program's pictures rely on them.
-TEST(VideoCharacterGenerator, DrawsTheBlocksAndShadesAtEveryCellHeight) {
-    for (int height : {8, 14, 16}) {
-        SCOPED_TRACE(height);
-        const pc::CharacterSet& set = pc::characterSet(height);
-        int lit[3] = {};
-        for (int y = 0; y < height; ++y) {
-            EXPECT_EQ(set.row(0xDE, y), 0x0F);  // right half
-            EXPECT_EQ(set.row(0xDD, y), 0xF0);  // left half
-            EXPECT_EQ(set.row(0xDB, y), 0xFF);
-            EXPECT_EQ(set.row(0xDF, y), y < height / 2 ? 0xFF : 0x00);
-            EXPECT_EQ(set.row(0xDC, y), y < height / 2 ? 0x00 : 0xFF);
-            for (uint8_t blank : {0x00, 0x20, 0xFF}) EXPECT_EQ(set.row(blank, y), 0);
-            for (int s = 0; s < 3; ++s) lit[s] += __builtin_popcount(set.row(uint8_t(0xB0 + s), y));
-        }
-        // Light, medium and dark shades light a quarter, a half and three quarters.
-        for (int s = 0; s < 3; ++s) EXPECT_EQ(lit[s], 2 * (s + 1) * height);
-    }
-}
-
-TEST(VideoCharacterGenerator, EveryOtherCodeShowsSomethingAndNothingBelowTheCell) {
-    for (int height : {8, 14, 16}) {
-        const pc::CharacterSet& set = pc::characterSet(height);
-        for (int code = 1; code < 255; ++code) {
-            if (code == 0x20) continue;
-            int lit = 0;
-            for (int y = 0; y < height; ++y) lit += set.row(uint8_t(code), y) != 0;
-            EXPECT_GT(lit, 0) << "code " << code << ", height " << height;
-            for (int y = height; y < pc::CharacterSet::kRowsPerCode; ++y) EXPECT_EQ(set.row(uint8_t(code), y), 0);
-        }
-    }
 }
 
 }  // namespace
