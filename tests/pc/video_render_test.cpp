@@ -3,8 +3,8 @@
 // (pc-hardware note 2), sizes and row heights the adapters' documented ones.
 #include <gtest/gtest.h>
 
-#include "src/video.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/video_modes.h"
 
 using namespace testing_support;
 
@@ -63,7 +63,7 @@ TEST_P(Video160x100Mode, ShowsEachAttributeAsTwoPixelsOnEveryLineOfItsRow) {
     pc::Machine m = machineFor(d);
     const int row = d.rowLines160, cell = d.cellWidth, right = cell - 4;
     runProgram(m, [&] {
-        meridovante::video_init(2);
+        set160x100(m);
         poke(1, 0x1E);                // row 0, cell 0: blue, yellow
         poke(3, 0x9E);                // cell 1: bit 7 brightens the background
         poke(99 * 160 + 159, 0x4C);   // row 99, cell 79: red, light red
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Video160x100Mode, ::testing::Values(kCga, kEg
 TEST(Video160x100Mode, A350LineDisplayShowsRows100To116BelowTheFrameBuffer) {
     pc::Machine m = machineFor(kEga350);
     runProgram(m, [&] {
-        meridovante::video_init(2);
+        set160x100(m);
         poke(16000, 0xDE);
         poke(16001, 0x2A);  // row 100, cell 0
         poke(18560, 0xDE);
@@ -114,7 +114,7 @@ TEST(Video160x100Mode, A350LineDisplayShowsRows100To116BelowTheFrameBuffer) {
 TEST(VideoWrongRegisters, ShowOnTheCgaScreen) {
     pc::Machine m = machineFor(kCga);
     runProgram(m, [&] {
-        meridovante::video_init(2);
+        set160x100(m);
         poke(1, 0x1E);
         pc::outp(0x3D4, 0x09);  // 4-line rows
         pc::outp(0x3D5, 0x03);
@@ -136,7 +136,7 @@ TEST(VideoWrongRegisters, ModeAndColourSelectPortsDoNothingOnEgaAndVga) {
     for (const Display& d : {kEga350, kVga}) {
         pc::Machine m = machineFor(d);
         runProgram(m, [&] {
-            meridovante::video_init(2);
+            set160x100(m);
             poke(1, 0x1E);
             pc::outp(0x3D8, 0x01);  // a CGA's "video off"
             pc::outp(0x3D9, 0x0F);
@@ -180,9 +180,8 @@ TEST_P(VideoBlink, ShowsBlinkingCellsInAlternatePhases) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, VideoBlink, ::testing::Values(kCga, kEga350, kEga200, kVga), nameOf);
 
-// Mode 04h through the program's own set-up: 320x200 pixels, each two
-// pixels of the picture wide, in the palette the BIOS and then the program
-// select.
+// Mode 04h from the BIOS: 320x200 pixels, each two pixels of the picture
+// wide, in the palette the BIOS selects and then the ones a program selects.
 class VideoMode04h : public ::testing::TestWithParam<Display> {};
 
 TEST_P(VideoMode04h, ShowsItsPalette) {
@@ -190,7 +189,7 @@ TEST_P(VideoMode04h, ShowsItsPalette) {
     pc::Machine m = machineFor(d);
     const int lineOfRow1 = d.adapter == pc::AdapterKind::Vga ? 2 : 1;  // the VGA scans each line twice
     runProgram(m, [&] {
-        meridovante::video_init(1);
+        setBiosMode(0x04);
         poke(0x0000, 0x1B);  // row 0: pixels 0, 1, 2, 3
         poke(0x2000, 0xE4);  // row 1: pixels 3, 2, 1, 0
         const auto expectPalette = [&](uint32_t c1, uint32_t c2, uint32_t c3) {
@@ -204,9 +203,9 @@ TEST_P(VideoMode04h, ShowsItsPalette) {
             }
         };
         expectPalette(kLightCyan, kLightMagenta, kWhite);  // the BIOS's choice, colour select 30h
-        meridovante::video_setCGAPalette(0);
+        setMode04hPalette(m, 0, false);
         expectPalette(kGreen, kRed, kBrown);
-        meridovante::video_setCGAPalette(2);
+        setMode04hPalette(m, 1, false);
         expectPalette(kCyan, kMagenta, kLightGrey);
     });
 }
