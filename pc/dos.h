@@ -10,7 +10,8 @@
 // Leaves out: files through INT 21h (the program uses the C runtime's
 // streams), the date, upper memory, allocation strategies other than first
 // fit, and the PSP's contents beyond its place in the chain.
-// Facts: pc-hardware note 4; RBIL INT 21h 2C, 30, 48, 49.
+// Facts: RBIL INT 21h 25, 2C, 30, 35, 48, 49, 4A; the time of day is
+// ticks x 6553600 / 1193180 hundredths, as FreeDOS's kernel/sysclk.c has it.
 #pragma once
 
 #include <cstdint>

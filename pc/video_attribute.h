@@ -9,9 +9,12 @@
 // register at 3C1h, which leave the flip-flop alone, and of the index at
 // 3C0h (VGA).
 // Leaves out: pel panning's effect and the video status multiplexer.
-// Facts: pc-hardware notes 1-2. The EGA's registers are write-only on IBM's
-// card; ours answer 3C1h with the stored register, as the program's
-// platform contract needs (86Box does the same).
+// Facts: FreeVGA's attribute controller pages and VGADOC vga.txt: the
+// flip-flop alternates index and data writes, a read of 3DAh forces "index
+// next", 3C1h reads (VGA) leave it; index bit 5 clear blanks the picture.
+// The EGA's registers are write-only on IBM's card; ours answer 3C1h with the
+// stored register, as the program's platform contract needs (86Box does the
+// same).
 #pragma once
 
 #include <array>

@@ -8,8 +8,8 @@
 // 0087h information byte, 0088h switch and feature settings. Clearing video
 // memory to 0720h words (a grey space) in text modes, 0 in graphics modes.
 // Leaves out: the parameter table pointers (0A8h), the VGA's 0089h/008Ah.
-// Facts: pc-hardware note 3; IBM PC and EGA BIOS listings for the field
-// offsets.
+// Facts: IBM PC and EGA BIOS listings for the field offsets; RBIL INT 10h
+// AH=00h and its BIOS data area table for what a mode set writes.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// INT 10h as each adapter's BIOS answers it (pc-hardware note 3).
+// INT 10h as each adapter's BIOS answers it (RBIL INT 10h 00h, 10h/00h,
+// 12h/10h and 1Ah/00h; IBM's BIOS listings).
 #include <gtest/gtest.h>
 
 #include "tests/support/machine_fixture.h"

@@ -1,6 +1,7 @@
 // What the monitor shows: the picture each adapter renders from video
 // memory and its registers. Colours are the RGB values of the CGA palette
-// (pc-hardware note 2), sizes and row heights the adapters' documented ones.
+// (the 5153 display's: 00h, AAh, 55h and FFh levels, brown AA5500h), sizes and
+// row heights the adapters' documented ones.
 #include <gtest/gtest.h>
 
 #include "tests/support/machine_fixture.h"
