@@ -133,6 +133,21 @@ TEST(VideoWrongRegisters, ShowOnTheCgaScreen) {
     });
 }
 
+// The CGA's character ROM has eight rows a glyph and sees only the low three
+// bits of the row scan counter, so rows made taller than eight lines repeat
+// the glyph: an upper half block in 16-line rows is two of them.
+TEST(VideoWrongRegisters, TallRowsOnTheCgaRepeatTheEightLineCharacterRom) {
+    pc::Machine m = machineFor(kCga);
+    runProgram(m, [&] {
+        poke(2, 0xDF);  // cell 1, away from the cursor: an upper half block
+        poke(3, 0x0F);  // white on black
+        pc::outp(0x3D4, 0x09);
+        pc::outp(0x3D5, 0x0F);  // 16-line rows
+        const pc::RgbFrame f = nextFrame(m);
+        for (int y = 0; y < 16; ++y) expectRun(f, 8, 8, y, y % 8 < 4 ? kWhite : kBlack);
+    });
+}
+
 TEST(VideoWrongRegisters, ModeAndColourSelectPortsDoNothingOnEgaAndVga) {
     for (const Display& d : {kEga350, kVga}) {
         pc::Machine m = machineFor(d);
