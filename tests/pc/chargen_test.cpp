@@ -164,20 +164,26 @@ std::string hex(uint8_t code) {
     return text;
 }
 
-TEST(CharacterGenerator, BoxGlyphsHaveThePublishedArmsAndStrokes) {
-    for (int height : kHeights) {
-        const pc::CharacterSet& set = pc::characterSet(height);
-        for (const BoxGlyph& b : kBoxGlyphs) {
-            SCOPED_TRACE(hex(b.code) + " " + b.name + ", " + std::to_string(height) + " rows");
-            const Glyph g{set, b.code};
-            const Arms expected = armsNamed(b.name);
-            for (Side side : {kUp, kDown, kLeft, kRight})
-                EXPECT_EQ(int(edgeRuns(g, side).size()), expected[side]) << "lines leaving side " << side;
-            const Pieces pieces = piecesOf(g);
-            EXPECT_EQ(pieces.count, b.strokes) << "separate strokes";
-            EXPECT_TRUE(pieces.allReachTheEdge) << "a stroke ends inside the cell";
+// Runs check(glyph, entry) for every entry of a table of glyphs (code, name,
+// expectations) in every cell height.
+template <class Table, class Check>
+void checkEveryHeight(const Table& table, Check check) {
+    for (int height : kHeights)
+        for (const auto& entry : table) {
+            SCOPED_TRACE(hex(entry.code) + " " + entry.name + ", " + std::to_string(height) + " rows");
+            check(Glyph{pc::characterSet(height), entry.code}, entry);
         }
-    }
+}
+
+TEST(CharacterGenerator, BoxGlyphsHaveThePublishedArmsAndStrokes) {
+    checkEveryHeight(kBoxGlyphs, [](const Glyph& g, const BoxGlyph& b) {
+        const Arms expected = armsNamed(b.name);
+        for (Side side : {kUp, kDown, kLeft, kRight})
+            EXPECT_EQ(int(edgeRuns(g, side).size()), expected[side]) << "lines leaving side " << side;
+        const Pieces pieces = piecesOf(g);
+        EXPECT_EQ(pieces.count, b.strokes) << "separate strokes";
+        EXPECT_TRUE(pieces.allReachTheEdge) << "a stroke ends inside the cell";
+    });
 }
 
 // Box glyphs side by side and one above the other join up: every single arm
@@ -219,15 +225,10 @@ const Block kBlocks[] = {
 };
 
 TEST(CharacterGenerator, BlocksFillTheirPartOfTheCell) {
-    for (int height : kHeights) {
-        const pc::CharacterSet& set = pc::characterSet(height);
-        for (const Block& b : kBlocks) {
-            SCOPED_TRACE(hex(b.code) + " " + b.name + ", " + std::to_string(height) + " rows");
-            const Glyph g{set, b.code};
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < kWidth; ++x) ASSERT_EQ(g.lit(x, y), b.lit(x, y, height)) << x << "," << y;
-        }
-    }
+    checkEveryHeight(kBlocks, [](const Glyph& g, const Block& b) {
+        for (int y = 0; y < g.height(); ++y)
+            for (int x = 0; x < kWidth; ++x) ASSERT_EQ(g.lit(x, y), b.lit(x, y, g.height())) << x << "," << y;
+    });
 }
 
 // A shade lights a quarter, a half or three quarters of the dots, spread as
@@ -247,22 +248,18 @@ const Shade kShades[] = {
 };
 
 TEST(CharacterGenerator, ShadesSpreadTheirShareEvenly) {
-    for (int height : kHeights) {
-        const pc::CharacterSet& set = pc::characterSet(height);
-        for (const Shade& s : kShades) {
-            SCOPED_TRACE(hex(s.code) + " " + s.name + ", " + std::to_string(height) + " rows");
-            const Glyph g{set, s.code};
-            for (int y = 0; y < height; ++y) {
-                int lit = 0;
-                for (int x = 0; x < kWidth; ++x) {
-                    lit += g.lit(x, y);
-                    ASSERT_TRUE(s.neighboursFit(g.lit(x, y), g.lit((x + 1) % kWidth, y))) << x << "," << y << " right";
-                    ASSERT_TRUE(s.neighboursFit(g.lit(x, y), g.lit(x, (y + 1) % height))) << x << "," << y << " below";
-                }
-                EXPECT_EQ(lit, s.litPerRow) << "row " << y;
+    checkEveryHeight(kShades, [](const Glyph& g, const Shade& s) {
+        const int height = g.height();
+        for (int y = 0; y < height; ++y) {
+            int lit = 0;
+            for (int x = 0; x < kWidth; ++x) {
+                lit += g.lit(x, y);
+                ASSERT_TRUE(s.neighboursFit(g.lit(x, y), g.lit((x + 1) % kWidth, y))) << x << "," << y << " right";
+                ASSERT_TRUE(s.neighboursFit(g.lit(x, y), g.lit(x, (y + 1) % height))) << x << "," << y << " below";
             }
+            EXPECT_EQ(lit, s.litPerRow) << "row " << y;
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------
