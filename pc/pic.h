@@ -50,7 +50,6 @@ public:
 
     uint8_t irr() const { return irr_; }
     uint8_t isr() const { return isr_; }
-    uint8_t imr() const { return imr_; }
 
 private:
     // What the next write to the data port is.
