@@ -9,6 +9,6 @@ namespace pc {
 
 // Formats into `text` (leaving `args` for the caller to end) and returns what
 // vsnprintf returns: the length, or a negative value on an encoding error.
-int formatText(std::string& text, const char* format, va_list args);
+int formatText(std::string& text, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 }  // namespace pc
