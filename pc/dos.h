@@ -10,7 +10,8 @@
 // Leaves out: files through INT 21h (the program uses the C runtime's
 // streams), the date, upper memory, allocation strategies other than first
 // fit, and the PSP's contents beyond its place in the chain.
-// Facts: pc-hardware note 4; RBIL INT 21h 2C, 30, 48, 49.
+// Facts: RBIL INT 21h 25, 2C, 30, 35, 48, 49, 4A; the time of day is
+// ticks x 6553600 / 1193180 hundredths, as FreeDOS's kernel/sysclk.c has it.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,6 @@ public:
 
     // Arena inspection for tests and reports.
     uint16_t largestFreeBlock() const;
-    uint16_t freeParagraphs() const;
 
 private:
     void services(Regs& r);
@@ -50,7 +50,8 @@ private:
         uint16_t size;  // paragraphs
     };
     bool readBlock(uint16_t mcb, Block& out) const;
-    // Calls visit(block) along the chain, as far as it is intact.
+    // Calls visit(block) along the chain, as far as it is intact and stays
+    // below 1 MiB, until visit returns false.
     template <class Visit>
     void forEachBlock(Visit&& visit) const;
     void writeBlock(const Block& b);
