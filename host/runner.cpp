@@ -14,8 +14,8 @@
 #include <string>
 
 #include "host/frontend.h"
-#include "host/png_writer.h"
-#include "host/wav_writer.h"
+#include "capture/png_writer.h"
+#include "capture/wav_writer.h"
 #include "pc/bios.h"
 #include "pc/fault.h"
 #include "pc/machine.h"

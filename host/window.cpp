@@ -25,7 +25,7 @@
 
 #include "host/frontend.h"
 #include "host/geometry.h"
-#include "host/png_writer.h"
+#include "capture/png_writer.h"
 #include "host/scale.h"
 #include "host/scancodes.h"
 #include "host/watching.h"
