@@ -7,7 +7,7 @@
 #include <numeric>
 #include <string>
 
-#include "host/png_writer.h"
+#include "capture/png_writer.h"
 #include "tools/mkdata/art/pictures.h"
 #include "tools/mkdata/generators.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/png_writer.h"
+#include "capture/png_writer.h"
 #include "tools/mkdata/art/files.h"
 #include "tools/mkdata/art/pictures.h"
 #include "tools/mkdata/generators.h"
