@@ -2,6 +2,7 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/time_of_day.h"
 
 namespace pc {
 
@@ -49,9 +50,7 @@ void Bios::powerOn() {
     m.write16(kBda + kKeyTail, kKeyRing);
     m.write16(kBda + kKeyRingStart, kKeyRing);
     m.write16(kBda + kKeyRingLimit, kKeyRingEnd);
-    const uint64_t hundredths = machine_.config().startHundredths % Dos::kHundredthsPerDay;
-    // Nearest tick: DOS turns it back into hundredths with the inverse rule.
-    const uint32_t ticks = uint32_t((hundredths * Dos::kPitHz * 2 / 6553600 + 1) / 2);
+    const uint32_t ticks = time_of_day::nearestTick(machine_.config().startHundredths);
     m.write16(kBda + kTicks, uint16_t(ticks));
     m.write16(kBda + kTicks + 2, uint16_t(ticks >> 16));
 }
