@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/frontend.h"
+#include "host/opl_ticks.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
 #include "pc/bios.h"
@@ -103,11 +104,13 @@ public:
         }
         if (!o.oplLogPath.empty()) m.adlib().enableWriteLog(true);
         if (o.frames) escape_ = std::make_unique<EscapeAfterFrame>(m, *o.frames);
+        if (!o.oplTicksPath.empty()) m.trace().attach((oplTicks_ = std::make_unique<OplTickLog>(m)).get());
     }
 
     ~Captures() {
         if (traceWriter_) machine_.trace().detach(traceWriter_.get());
         if (escape_) machine_.trace().detach(escape_.get());
+        if (oplTicks_) machine_.trace().detach(oplTicks_.get());
         if (traceFile_) std::fclose(traceFile_);
         if (summary_) std::fclose(summary_);
     }
@@ -141,6 +144,7 @@ public:
     void finish() {
         if (wav_.isOpen() && !wav_.close()) report("writing the sound failed", options_.wavPath);
         if (!options_.oplLogPath.empty()) writeOplLog();
+        if (oplTicks_ && !oplTicks_->write(options_.oplTicksPath)) report("cannot write the AdLib tick log", options_.oplTicksPath);
     }
 
 private:
@@ -166,6 +170,7 @@ private:
     std::FILE* summary_ = nullptr;
     capture::WavWriter wav_;
     std::unique_ptr<EscapeAfterFrame> escape_;
+    std::unique_ptr<OplTickLog> oplTicks_;
     pc::RgbFrame picture_;
 };
 
