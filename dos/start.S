@@ -71,11 +71,11 @@ _start:
     mov $0x1000, %bx
     int $0x21
 
-    mov $__bss_start, %di
-    mov $__bss_end, %cx
-    sub %di, %cx
-    xor %al, %al
-    rep stosb
+    movl $__bss_start, %edi
+    movl $__bss_end, %ecx
+    subl %edi, %ecx
+    xorl %eax, %eax
+    rep stosb %al, %es:(%edi)
 
     calll dos_main              // does not return
     hlt
@@ -94,6 +94,7 @@ _start:
     mov $0x4C01, %ax
     int $0x21
 
+    .section .rodata.start, "a"
 .Lmsg386:
     .ascii "MERIDOV needs a 386 or later\r\n$"
 .LmsgRealMode:
