@@ -178,6 +178,28 @@ uint16_t g_frameLog = 0;
 char g_frameLines[1024];
 uint16_t g_frameUsed = 0;
 
+// Stack depth: both stacks painted at the start, the untouched bytes
+// counted at the end.
+constexpr uint8_t kPaint = 0xA5;
+extern "C" uint8_t dos_interrupt_stack[];
+extern "C" uint8_t dos_stack_top[];
+constexpr uint16_t kInterruptStackBytes = 2048;
+
+uint8_t* mainStackBottom() { return dos_heap_limit; }
+
+void paintStacks() {
+    uintptr_t sp;
+    asm volatile("movl %%esp, %0" : "=r"(sp));
+    for (uintptr_t p = uintptr_t(mainStackBottom()); p < sp - 64; ++p) *reinterpret_cast<uint8_t*>(p) = kPaint;
+    for (uint16_t i = 0; i < kInterruptStackBytes; ++i) dos_interrupt_stack[i] = kPaint;
+}
+
+uint16_t untouched(const uint8_t* from, uint16_t limit) {
+    uint16_t n = 0;
+    while (n < limit && from[n] == kPaint) ++n;
+    return n;
+}
+
 void flushFrames() {
     if (g_frameLog && g_frameUsed) writeHandle(g_frameLog, linearOf(g_frameLines), g_frameUsed);
     g_frameUsed = 0;
@@ -233,10 +255,13 @@ void start() {
     bool wantsLog = false;
     for (skipBlanks(); at < length; skipBlanks()) {
         const size_t word = at;
-        if (tail[at] != '/' || at + 1 >= length) {
-            while (at < length && tail[at] != ' ') ++at;
-            badSwitch(tail + word, at - word);
+        // The program takes no arguments and ignores what it is given; only
+        // the test switches are read, and a malformed one is an error.
+        if (tail[at] != '/') {
+            while (at < length && tail[at] != ' ' && tail[at] != '\t') ++at;
+            continue;
         }
+        if (at + 1 >= length) badSwitch(tail + word, 1);
         const char letter = upper(tail[at + 1]);
         at += 2;
         size_t from = 0, size = 0;
@@ -279,6 +304,7 @@ void start() {
         g_oplLog = createFile("OPL.LOG");
 #ifdef MERIDOV_FRAME_LOG
         g_frameLog = createFile("FRAMES.LOG");
+        paintStacks();
 #endif
         if (!g_oplLog) {
             print("MERIDOV: cannot create OPL.LOG\n");
@@ -291,6 +317,15 @@ void start() {
 void finish() {
 #ifdef MERIDOV_FRAME_LOG
     flushFrames();
+    if (g_frameLog) {
+        char line[80];
+        const uint16_t stackBytes = uint16_t(uintptr_t(dos_stack_top) - uintptr_t(dos_heap_limit));
+        const int n = pc::snprintf(line, sizeof line, "# stack %u of %u bytes, interrupt stack %u of %u\r\n",
+                                   unsigned(stackBytes - untouched(mainStackBottom(), stackBytes)), unsigned(stackBytes),
+                                   unsigned(kInterruptStackBytes - untouched(dos_interrupt_stack, kInterruptStackBytes)),
+                                   unsigned(kInterruptStackBytes));
+        writeHandle(g_frameLog, linearOf(line), uint32_t(n));
+    }
     if (g_frameLog) closeHandle(g_frameLog);
     g_frameLog = 0;
 #endif

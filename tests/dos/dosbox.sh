@@ -1,12 +1,21 @@
 # Sourced: runs DOS programs in Debian's dosbox (0.74) without a display.
 #
-#   dosbox_run FOLDER MACHINE CYCLES COMMAND...
+#   dosbox_run FOLDER ADAPTER CYCLES COMMAND...
+#       Mounts FOLDER as C:, runs COMMAND there with its standard output in
+#       OUT.TXT and its exit status (0-3) in RC.TXT, and ends DOSBox.
+#   dosbox_batch FOLDER ADAPTER CYCLES  < lines "SUBFOLDER COMMAND..."
+#       The same for several commands in one DOSBox, each in its subfolder
+#       of FOLDER (with its own OUT.TXT and RC.TXT).
+#   dosbox_status FOLDER
+#       The exit status recorded there.
 #
-# Mounts FOLDER as C:, runs COMMAND there with its standard output in
-# OUT.TXT and its exit status (0-3) in RC.TXT, and ends DOSBox. MACHINE is
-# cga, ega or vga; CYCLES a fixed count of instructions per millisecond
-# (the dynamic core). Nothing else of the host is reached: DOSBox sees
-# FOLDER only.
+# ADAPTER is cga, ega or vga; CYCLES a fixed count of instructions per
+# millisecond (the dynamic core). DOSBox sees FOLDER only.
+
+# The cycles scripts/run-dos.sh and scripts/check-dos.sh run the show at:
+# the least at which no effect of the whole show is late on any adapter
+# (scripts/measure-dos.sh), plus a margin (docs/performance.md).
+DOSBOX_CYCLES=${DOSBOX_CYCLES:-40000}
 
 dosbox_machine() {
     case "$1" in
@@ -42,22 +51,42 @@ disney=false
 CONF
 }
 
-dosbox_run() {
-    local folder=$1 adapter=$2 cycles=$3
-    shift 3
-    local conf="$folder/DOSBOX.CNF"
+# The autoexec lines that run one command in the current folder.
+dosbox_command_lines() {
+    printf '%s > OUT.TXT\n' "$*"
+    # A false IF still creates the file of its redirection: append, so that
+    # RC.TXT ends up holding one line per level reached.
+    printf 'IF ERRORLEVEL %d ECHO %d >> RC.TXT\n' 1 1 2 2 3 3
+}
+
+# Runs DOSBox on FOLDER with the autoexec lines of standard input.
+dosbox_start() {
+    local folder=$1 adapter=$2 cycles=$3 conf="$1/DOSBOX.CNF"
     {
         dosbox_settings "$adapter" "$cycles"
         printf '[autoexec]\nmount c "%s"\nc:\n' "$folder"
-        printf '%s > OUT.TXT\n' "$*"
-        # A false IF still creates the file of its redirection: append, so
-        # that RC.TXT ends up holding one line per level reached.
-        printf 'IF ERRORLEVEL %d ECHO %d >> RC.TXT\n' 1 1 2 2 3 3
+        cat
         printf 'exit\n'
     } >"$conf"
-    rm -f "$folder/OUT.TXT" "$folder/RC.TXT"
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 10 "${DOSBOX_TIMEOUT:-300}" \
         dosbox -conf "$conf" -exit >"$folder/DOSBOX.LOG" 2>&1
+}
+
+dosbox_run() {
+    local folder=$1 adapter=$2 cycles=$3
+    shift 3
+    rm -f "$folder/OUT.TXT" "$folder/RC.TXT"
+    dosbox_command_lines "$@" | dosbox_start "$folder" "$adapter" "$cycles"
+}
+
+dosbox_batch() {
+    local folder=$1 adapter=$2 cycles=$3 sub command
+    while read -r sub command; do
+        rm -f "$folder/$sub/OUT.TXT" "$folder/$sub/RC.TXT"
+        printf 'cd \\%s\n' "$sub"
+        dosbox_command_lines "$command"
+        printf 'cd \\\n'
+    done | dosbox_start "$folder" "$adapter" "$cycles"
 }
 
 # The exit status dosbox_run recorded.
