@@ -19,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-install_packages g++-multilib dosbox bochs bochsbios vgabios bochs-term
+install_packages g++-multilib zip dosbox bochs bochsbios vgabios bochs-term
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j4 >/dev/null
 [ -x build/release/meridovante ] || scripts/setup.sh release >/dev/null

@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-install_packages g++-multilib dosbox
+install_packages g++-multilib zip dosbox
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j4 >/dev/null
 
