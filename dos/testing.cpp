@@ -2,6 +2,9 @@
 
 #include "dos/dos.h"
 #include "pc/time_of_day.h"
+#ifdef MERIDOV_FRAME_LOG
+#include "dos/measure.h"
+#endif
 
 namespace dos::testing {
 
@@ -171,52 +174,10 @@ void deliverKey() {
     if (g_keyPending && interruptsEnabled()) pressEscape();
 }
 
-#ifdef MERIDOV_FRAME_LOG
-// The measuring build's FRAMES.LOG: "FRAME TICK" for every frame, written
-// under /O with the register log.
-uint16_t g_frameLog = 0;
-char g_frameLines[1024];
-uint16_t g_frameUsed = 0;
-
-// Stack depth: both stacks painted at the start, the untouched bytes
-// counted at the end.
-constexpr uint8_t kPaint = 0xA5;
-extern "C" uint8_t dos_interrupt_stack[];
-extern "C" uint8_t dos_stack_top[];
-constexpr uint16_t kInterruptStackBytes = 2048;
-
-uint8_t* mainStackBottom() { return dos_heap_limit; }
-
-void paintStacks() {
-    uintptr_t sp;
-    asm volatile("movl %%esp, %0" : "=r"(sp));
-    for (uintptr_t p = uintptr_t(mainStackBottom()); p < sp - 64; ++p) *reinterpret_cast<uint8_t*>(p) = kPaint;
-    for (uint16_t i = 0; i < kInterruptStackBytes; ++i) dos_interrupt_stack[i] = kPaint;
-}
-
-uint16_t untouched(const uint8_t* from, uint16_t limit) {
-    uint16_t n = 0;
-    while (n < limit && from[n] == kPaint) ++n;
-    return n;
-}
-
-void flushFrames() {
-    if (g_frameLog && g_frameUsed) writeHandle(g_frameLog, linearOf(g_frameLines), g_frameUsed);
-    g_frameUsed = 0;
-}
-
-void logFrame(uint32_t frame) {
-    if (!g_frameLog) return;
-    if (g_frameUsed > sizeof g_frameLines - 32) flushFrames();
-    g_frameUsed = uint16_t(g_frameUsed + pc::snprintf(g_frameLines + g_frameUsed, 32, "%lu %lu\r\n",
-                                                      static_cast<unsigned long>(frame),
-                                                      static_cast<unsigned long>(timerInterrupts())));
-}
-#endif
 
 void frameStarted(uint32_t frame) {
 #ifdef MERIDOV_FRAME_LOG
-    logFrame(frame);
+    measure::frameStarted(frame);
 #endif
     for (int i = 0; i < g_dumpCount; ++i)
         if (g_dumps[i] == frame) writeDump(frame);
@@ -303,8 +264,7 @@ void start() {
         g_ring = reinterpret_cast<OplWrite*>(pointerTo(uint32_t(r.ax) << 4));
         g_oplLog = createFile("OPL.LOG");
 #ifdef MERIDOV_FRAME_LOG
-        g_frameLog = createFile("FRAMES.LOG");
-        paintStacks();
+        measure::start();
 #endif
         if (!g_oplLog) {
             print("MERIDOV: cannot create OPL.LOG\n");
@@ -316,18 +276,7 @@ void start() {
 
 void finish() {
 #ifdef MERIDOV_FRAME_LOG
-    flushFrames();
-    if (g_frameLog) {
-        char line[80];
-        const uint16_t stackBytes = uint16_t(uintptr_t(dos_stack_top) - uintptr_t(dos_heap_limit));
-        const int n = pc::snprintf(line, sizeof line, "# stack %u of %u bytes, interrupt stack %u of %u\r\n",
-                                   unsigned(stackBytes - untouched(mainStackBottom(), stackBytes)), unsigned(stackBytes),
-                                   unsigned(kInterruptStackBytes - untouched(dos_interrupt_stack, kInterruptStackBytes)),
-                                   unsigned(kInterruptStackBytes));
-        writeHandle(g_frameLog, linearOf(line), uint32_t(n));
-    }
-    if (g_frameLog) closeHandle(g_frameLog);
-    g_frameLog = 0;
+    measure::finish();
 #endif
     if (g_oplLog) {
         flushOpl();
@@ -347,6 +296,9 @@ void mainFlowRead(uint16_t port, uint8_t value) {
     const bool frame =
         port == 0x3DA && (value & 0x08) && g_last.read && g_last.port == 0x3DA && !(g_last.value & 0x08);
     g_last = Access{port, true, value};
+#ifdef MERIDOV_FRAME_LOG
+    if (port == 0x3DA && !frame) measure::presentStarted();
+#endif
     if (frame) frameStarted(g_frames++);
 }
 

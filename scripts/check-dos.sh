@@ -147,15 +147,10 @@ for adapter in vga ega cga; do
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
 
-# The refresh rates of the 160x100 mode. VGA and CGA: DOSBox and the
-# emulated PC agree with the cards (28.322 MHz / (900 x 449 dots) and
-# 14.318 MHz / (912 x 262)). EGA: a real EGA on an Enhanced Color Display
-# runs the 350-line text mode from its 16.257 MHz crystal at 59.70 Hz (744 x
-# 366 dots); DOSBox 0.74 runs it at 52.58 Hz, as from the 14.318 MHz clock
-# (docs/faithful-oddities.md), so its show lasts longer and the tick check
-# takes DOSBox's rate.
-declare -A refresh=([vga]=70.0863 [cga]=59.9227 [ega]=52.5815)
-declare -A card=([vga]=70.0863 [cga]=59.9227 [ega]=59.7001)
+# DOSBox's refresh rates (tests/dos/dosbox.sh): its EGA's is not a real
+# card's, so its show lasts longer there and the tick check takes DOSBox's.
+declare -A refresh=([vga]=$DOSBOX_VGA_HZ [cga]=$DOSBOX_CGA_HZ [ega]=$DOSBOX_EGA_HZ)
+declare -A card=([vga]=$DOSBOX_VGA_HZ [cga]=$DOSBOX_CGA_HZ [ega]=$REAL_EGA_HZ)
 show_frames=5689
 for adapter in vga ega cga; do
     dir="$work/$adapter"

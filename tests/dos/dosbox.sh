@@ -17,6 +17,16 @@
 # (scripts/measure-dos.sh), plus a margin (docs/performance.md).
 DOSBOX_CYCLES=${DOSBOX_CYCLES:-40000}
 
+# The refresh rates DOSBox 0.74 shows the 160x100 mode at. VGA and CGA: those
+# of the cards, 28.322 MHz / (900 x 449) and 14.318 MHz / (912 x 262). EGA:
+# 14.318 MHz / (744 x 366), where a real EGA on an Enhanced Color Display
+# runs its 350-line text mode from the 16.257 MHz crystal at 59.70 Hz
+# (docs/faithful-oddities.md).
+DOSBOX_VGA_HZ=70.0863
+DOSBOX_CGA_HZ=59.9227
+DOSBOX_EGA_HZ=52.5815
+REAL_EGA_HZ=59.7001
+
 dosbox_machine() {
     case "$1" in
         cga) echo cga ;;
