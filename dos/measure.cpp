@@ -26,11 +26,13 @@ void flush() {
     g_used = 0;
 }
 
-void line(uint32_t frame, uint32_t tick, uint32_t work) {
+void line(uint32_t frame, uint32_t tick, uint32_t work, uint64_t start) {
     if (!g_log) return;
-    if (g_used > sizeof g_lines - 40) flush();
-    g_used = uint16_t(g_used + pc::snprintf(g_lines + g_used, 40, "%lu %lu %lu\r\n", static_cast<unsigned long>(frame),
-                                            static_cast<unsigned long>(tick), static_cast<unsigned long>(work)));
+    if (g_used > sizeof g_lines - 56) flush();
+    // The start in counts below 2^32 (an hour), enough for a show.
+    g_used = uint16_t(g_used + pc::snprintf(g_lines + g_used, 56, "%lu %lu %lu %lu\r\n", static_cast<unsigned long>(frame),
+                                            static_cast<unsigned long>(tick), static_cast<unsigned long>(work),
+                                            static_cast<unsigned long>(uint32_t(start))));
 }
 
 // The time in interval-timer counts since the program's timer started: the
@@ -75,23 +77,23 @@ void start() {
 }
 
 void frameStarted(uint32_t frame) {
-    if (g_timing) line(g_frame, g_frameTick, 0);  // no wait came: the run ended
+    if (g_timing) line(g_frame, g_frameTick, 0, g_startCount);  // no wait came: the run ended
     g_frame = frame;
     g_frameTick = timerInterrupts();
     g_timing = g_frameTick > 0;
     if (g_timing) g_startCount = now();
-    else line(frame, g_frameTick, 0);
+    else line(frame, g_frameTick, 0, 0);
 }
 
 void presentStarted() {
     if (!g_timing) return;
     g_timing = false;
-    line(g_frame, g_frameTick, uint32_t(now() - g_startCount));
+    line(g_frame, g_frameTick, uint32_t(now() - g_startCount), g_startCount);
 }
 
 void finish() {
     if (!g_log) return;
-    if (g_timing) line(g_frame, g_frameTick, 0);
+    if (g_timing) line(g_frame, g_frameTick, 0, g_startCount);
     g_timing = false;
     flush();
     char text[96];

@@ -1,10 +1,11 @@
 // The measuring build (FRAMELOG.COM) only: under /O it also writes
-// FRAMES.LOG, one line "FRAME TICK WORK" per frame: the frame's number, the
-// timer interrupts taken when it started, and how long the main loop then
-// worked until its next retrace wait, in interval-timer counts (1,193,182 a
-// second; 0 before the timer runs at 50 Hz). A frame whose work lasts longer
-// than a refresh makes the next frame late. Last, the depth the two stacks
-// reached. scripts/measure-dos.sh reads it.
+// FRAMES.LOG, one line "FRAME TICK WORK START" per frame: the frame's number,
+// the timer interrupts taken when it started, how long the main loop then
+// worked until its next retrace wait, and when the frame started since the
+// timer's start, both in interval-timer counts (1,193,182 a second; 0 before
+// the timer runs at 50 Hz). A frame whose work lasts longer than a refresh
+// makes the next frame late; the intervals between starts are the refresh.
+// Last, the depth the two stacks reached. scripts/measure-dos.sh reads it.
 #pragma once
 
 #include <cstdint>

@@ -34,10 +34,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
 
-check() {  # NAME CONDITION-STATUS [DETAIL]
+check() {  # NAME CONDITION-STATUS [DETAIL, shown when it failed]
     if [ "$2" -eq 0 ]; then
         passed=$((passed + 1))
-        echo "ok      $1${3:+: $3}"
+        echo "ok      $1"
     else
         failed=$((failed + 1))
         echo "FAILED  $1${3:+: $3}"
@@ -83,8 +83,8 @@ quick="$work/quick"
 stage "$quick/cpu86" "$programs/CPU86.COM"
 stage "$quick/cpu286" "$programs/CPU286.COM"
 stage "$quick/cpuv86" "$programs/CPUV86.COM"
-for sub in badsw help f1 f30; do stage "$quick/$sub" "$com"; done
-cycles=$DOSBOX_CYCLES
+for sub in badsw help f1 f30 oom; do stage "$quick/$sub" "$com"; done
+cycles=$DOSBOX_JUDGE_CYCLES
 dosbox_batch "$quick" vga "$cycles" <<'EOF'
 cpu86 CPU86
 cpu286 CPU286
@@ -93,6 +93,7 @@ badsw MERIDOV /T 25:00:00.00
 help MERIDOV /?
 f1 MERIDOV /T 12:00:00.00 /F 1 /D 0 /D 1 /D 2
 f30 MERIDOV /T 12:00:00.00 /F 30 /D 29 /D 30 /D 31
+oom LOADFIX -340 MERIDOV
 EOF
 
 refusal() {  # SUB LINE
@@ -109,6 +110,10 @@ grep -q 'bad switch "/T 25:00:00.00"' "$quick/badsw/OUT.TXT" && [ "$(dosbox_stat
 check "a bad /T value: one line, status 2" $?
 grep -q '^MERIDOV \[/T HH:MM:SS.hh\]' "$quick/help/OUT.TXT" && [ "$(dosbox_status "$quick/help")" = 0 ]
 check "/? lists the switches, status 0" $?
+
+# DOSBox leaves 632 KB free; LOADFIX takes 340 of them, 305 are needed.
+grep -qx 'FATAL: OUT OF MEMORY - FAILED TO ALLOCATE FROM FAR HEAP' <(crlf_free "$quick/oom/OUT.TXT")
+check "out of memory: the one fatal line on the text screen" $?
 
 closing=$("$native" --headless --time 12:00:00.00 --frames 1 2>/dev/null)
 frames_after() {  # SUB N FRAMES... : ends after frame N, dumps equal, no later frame

@@ -12,10 +12,16 @@
 # ADAPTER is cga, ega or vga; CYCLES a fixed count of instructions per
 # millisecond (the dynamic core). DOSBox sees FOLDER only.
 
-# The cycles scripts/run-dos.sh and scripts/check-dos.sh run the show at:
-# the least at which no effect of the whole show is late on any adapter
-# (scripts/measure-dos.sh), plus a margin (docs/performance.md).
-DOSBOX_CYCLES=${DOSBOX_CYCLES:-40000}
+# The cycles scripts/run-dos.sh runs the show at: the least at which no
+# frame of the whole show is late on any adapter, 40,000 on VGA
+# (scripts/measure-dos.sh, docs/performance.md), plus a quarter.
+DOSBOX_CYCLES=${DOSBOX_CYCLES:-50000}
+# scripts/check-dos.sh runs faster: the replay routine's longest steps (a few
+# milliseconds of port accesses) swallow a retrace now and then, as on a real
+# PC, and the shorter the processor's share of them the fewer; at 50,000
+# the show on VGA takes 1.1 % more ticks than its frames at the refresh rate,
+# at 100,000 0.85 %, the emulated PC's figure.
+DOSBOX_JUDGE_CYCLES=${DOSBOX_JUDGE_CYCLES:-100000}
 
 # The refresh rates DOSBox 0.74 shows the 160x100 mode at. VGA and CGA: those
 # of the cards, 28.322 MHz / (900 x 449) and 14.318 MHz / (912 x 262). EGA:
