@@ -90,18 +90,32 @@ dos_entry:
     addw $2, %sp
     ljmpw *%cs:dos_chain_target
 
-// void dos_call_interrupt(uint32_t handler, DosRegs* regs)
-// What INT does: the flags pushed, interrupts off, a far call to the
-// handler; the handler's IRET (or RETF 2) comes back here. The registers go
-// in and come out through *regs (AX BX CX DX SI DI DS ES FLAGS).
-    .globl dos_call_interrupt
-dos_call_interrupt:
+// What a C caller expects kept across a call, and DS and ES: 20 bytes.
+.macro save_for_c
     pushl %ebp
     pushl %ebx
     pushl %esi
     pushl %edi
     pushw %ds
     pushw %es
+.endm
+.macro restore_for_c
+    popw %es
+    popw %ds
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    cld
+.endm
+
+// void dos_call_interrupt(uint32_t handler, DosRegs* regs)
+// What INT does: the flags pushed, interrupts off, a far call to the
+// handler; the handler's IRET (or RETF 2) comes back here. The registers go
+// in and come out through *regs (AX BX CX DX SI DI DS ES FLAGS).
+    .globl dos_call_interrupt
+dos_call_interrupt:
+    save_for_c
     movl 24(%esp), %eax         // the handler: offset, segment
     movl 28(%esp), %esi         // regs
     pushl %esi
@@ -138,33 +152,16 @@ dos_call_interrupt:
     movw %di, 10(%esi)
     movw %es, 14(%esi)
     addl $8, %esp
-    popw %es
-    popw %ds
-    popl %edi
-    popl %esi
-    popl %ebx
-    popl %ebp
-    cld
+    restore_for_c
     retl
 
 // void dos_call_far(uint32_t routine): a far call (offset, segment).
     .globl dos_call_far
 dos_call_far:
-    pushl %ebp
-    pushl %ebx
-    pushl %esi
-    pushl %edi
-    pushw %ds
-    pushw %es
+    save_for_c
     lcallw *24(%esp)
     movzwl %sp, %esp
-    popw %es
-    popw %ds
-    popl %edi
-    popl %esi
-    popl %ebx
-    popl %ebp
-    cld
+    restore_for_c
     retl
 
 // Vector 24h: a critical error fails the call that met it (DOS 3.0 on).

@@ -34,6 +34,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
 
+note() { echo "        $*"; }
+
 check() {  # NAME CONDITION-STATUS [DETAIL, shown when it failed]
     if [ "$2" -eq 0 ]; then
         passed=$((passed + 1))
@@ -85,6 +87,7 @@ stage "$quick/cpu286" "$programs/CPU286.COM"
 stage "$quick/cpuv86" "$programs/CPUV86.COM"
 for sub in badsw help f1 f30 oom; do stage "$quick/$sub" "$com"; done
 cycles=$DOSBOX_JUDGE_CYCLES
+echo "DOSBox $(dosbox -version 2>/dev/null | sed -n 's/^DOSBox version //p' | head -1), dynamic core, fixed $cycles cycles"
 dosbox_batch "$quick" vga "$cycles" <<'EOF'
 cpu86 CPU86
 cpu286 CPU286
@@ -182,14 +185,15 @@ for adapter in vga ega cga; do
     awk -v u="$upto" '$1 < u' "$work/$adapter.ticks" >"$dir/pc.cmp"
     lines=$(wc -l <"$dir/pc.cmp")
     cmp -s "$dir/opl.cmp" "$dir/pc.cmp" && [ "$dos_first" -gt 0 ] && [ "$lines" -gt 20000 ]
-    check "$adapter: /O equals --opl-ticks over ticks 0-$((upto - 1)) ($lines writes)" $? \
-        "the tune's first tick $dos_first in DOSBox, $pc_first on the emulated PC"
+    check "$adapter: /O equals --opl-ticks over ticks 0-$((upto - 1)) ($lines writes)" $?
+    note "the tune's first tick: $dos_first in DOSBox, $pc_first on the emulated PC (which loads in no time)"
 
     expected=$(awk -v f=$show_frames -v r="${refresh[$adapter]}" 'BEGIN {printf "%.1f", 1193182 / 23863 * f / r}')
     off=$(awk -v t="$dos_last" -v e="$expected" 'BEGIN {printf "%+.2f", 100 * (t - e) / e}')
     awk -v o="$off" 'BEGIN {exit !(o <= 1 && o >= -1)}'
-    check "$adapter: last tick $dos_last, $off % from $expected (5689 frames at ${refresh[$adapter]} Hz)" $? \
-        "$(awk -v r="${refresh[$adapter]}" -v c="${card[$adapter]}" 'BEGIN {if (r != c) printf "a real card: %s Hz", c}')"
+    check "$adapter: last tick $dos_last, $off % from $expected (5689 frames at ${refresh[$adapter]} Hz)" $?
+    [ "${refresh[$adapter]}" = "${card[$adapter]}" ] ||
+        note "DOSBox's $adapter refreshes at ${refresh[$adapter]} Hz, a real card at ${card[$adapter]} Hz"
 done
 
 echo
