@@ -87,7 +87,7 @@ stage "$quick/cpu286" "$programs/CPU286.COM"
 stage "$quick/cpuv86" "$programs/CPUV86.COM"
 for sub in badsw help f1 f30 oom; do stage "$quick/$sub" "$com"; done
 cycles=$DOSBOX_JUDGE_CYCLES
-echo "DOSBox $(dosbox -version 2>/dev/null | sed -n 's/^DOSBox version //p' | head -1), dynamic core, fixed $cycles cycles"
+echo "DOSBox $(dosbox -version 2>/dev/null | sed -n 's/^DOSBox version \([^,]*\),.*/\1/p' | head -1), dynamic core, fixed $cycles cycles"
 dosbox_batch "$quick" vga "$cycles" <<'EOF'
 cpu86 CPU86
 cpu286 CPU286
