@@ -24,6 +24,17 @@ dos_slots:
     .globl dos_slots_end
 dos_slots_end:
 
+// The interrupted stack and every register as they were, the slot number
+// dropped: SS:SP -> IP, CS[, FLAGS].
+.macro back_to_the_interrupted
+    lssl (%esp), %esp
+    popfw
+    popw %es
+    popw %ds
+    popal
+    addw $2, %sp
+.endm
+
 // SS:SP -> slot number, IP, CS[, FLAGS]
 dos_entry:
     pushal
@@ -63,31 +74,16 @@ dos_entry:
     jnz .Lchain
     cmpb $0, dos_slot_kind(%bx)
     je .Lfar
-    lssl (%esp), %esp
-    popfw
-    popw %es
-    popw %ds
-    popal
-    addw $2, %sp
+    back_to_the_interrupted
     iret
 .Lfar:
-    lssl (%esp), %esp
-    popfw
-    popw %es
-    popw %ds
-    popal
-    addw $2, %sp
+    back_to_the_interrupted
     lretw
 .Lchain:
     // Interrupts stay off from here to the jump, so the one stored target
     // cannot be overwritten by another entry.
     movl %eax, %cs:dos_chain_target
-    lssl (%esp), %esp
-    popfw
-    popw %es
-    popw %ds
-    popal
-    addw $2, %sp
+    back_to_the_interrupted
     ljmpw *%cs:dos_chain_target
 
 // What a C caller expects kept across a call, and DS and ES: 20 bytes.
