@@ -31,6 +31,7 @@ struct Options {
     std::string tracePath;
     std::string summaryPath;
     std::string oplLogPath;
+    std::string oplTicksPath;
     std::string folder;  // where the program runs (the folder holding data/)
     FrontEndKind frontEnd = FrontEndKind::Automatic;
 

@@ -18,6 +18,7 @@
 #include "host/console.h"
 #include "host/data_folder.h"
 #include "host/frontend.h"
+#include "host/opl_ticks.h"
 #include "pc/bios.h"
 #include "pc/fault.h"
 #include "pc/machine.h"
@@ -105,11 +106,13 @@ public:
         }
         if (!o.oplLogPath.empty()) m.adlib().enableWriteLog(true);
         if (o.frames) escape_ = std::make_unique<EscapeAfterFrame>(m, *o.frames);
+        if (!o.oplTicksPath.empty()) m.trace().attach((oplTicks_ = std::make_unique<OplTickLog>(m)).get());
     }
 
     ~Captures() {
         if (traceWriter_) machine_.trace().detach(traceWriter_.get());
         if (escape_) machine_.trace().detach(escape_.get());
+        if (oplTicks_) machine_.trace().detach(oplTicks_.get());
         if (traceFile_) std::fclose(traceFile_);
         if (summary_) std::fclose(summary_);
     }
@@ -143,6 +146,7 @@ public:
     void finish() {
         if (wav_.isOpen() && !wav_.close()) report("writing the sound failed", options_.wavPath);
         if (!options_.oplLogPath.empty()) writeOplLog();
+        if (oplTicks_ && !oplTicks_->write(options_.oplTicksPath)) report("cannot write the AdLib tick log", options_.oplTicksPath);
     }
 
 private:
@@ -168,6 +172,7 @@ private:
     std::FILE* summary_ = nullptr;
     capture::WavWriter wav_;
     std::unique_ptr<EscapeAfterFrame> escape_;
+    std::unique_ptr<OplTickLog> oplTicks_;
     pc::RgbFrame picture_;
 };
 

@@ -3,6 +3,7 @@
 #include "pc/bios_data.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/time_of_day.h"
 
 namespace pc {
 
@@ -50,9 +51,7 @@ void Bios::powerOn() {
     m.write16(kBase + kKeyTail, kKeyRing);
     m.write16(kBase + kKeyRingStart, kKeyRing);
     m.write16(kBase + kKeyRingLimit, kKeyRingEnd);
-    const uint64_t hundredths = machine_.config().startHundredths % Dos::kHundredthsPerDay;
-    // Nearest tick: DOS turns it back into hundredths with the inverse rule.
-    const uint32_t ticks = uint32_t((hundredths * Dos::kPitHz * 2 / 6553600 + 1) / 2);
+    const uint32_t ticks = time_of_day::nearestTick(machine_.config().startHundredths);
     m.write16(kBase + kTicks, uint16_t(ticks));
     m.write16(kBase + kTicks + 2, uint16_t(ticks >> 16));
 }

@@ -6,6 +6,7 @@
 #include "pc/fault.h"
 #include "pc/layout.h"
 #include "pc/machine.h"
+#include "pc/time_of_day.h"
 
 namespace pc {
 
@@ -157,8 +158,7 @@ void Dos::resize(Regs& r) {
 }
 
 void Dos::timeOfDay(Regs& r) const {
-    const uint64_t ticks = machine_.bios().tickCount();
-    const uint64_t hundredths = ticks * 6553600 / kPitHz % kHundredthsPerDay;
+    const uint32_t hundredths = time_of_day::hundredthsAt(machine_.bios().tickCount());
     r.setCh(uint8_t(hundredths / 360000));
     r.setCl(uint8_t(hundredths / 6000 % 60));
     r.setDh(uint8_t(hundredths / 100 % 60));

@@ -25,8 +25,6 @@ class Machine;
 class Dos {
 public:
     static constexpr FarPtr kServices{0x0050, 0x0100};
-    static constexpr uint32_t kHundredthsPerDay = 8'640'000;
-    static constexpr uint64_t kPitHz = 1'193'180;  // the figure DOS's conversion uses
 
     explicit Dos(Machine& machine) : machine_(machine) {}
 
