@@ -15,32 +15,33 @@
 #include <string>
 #include <vector>
 
+#include "host/devices.h"
 #include "host/playout.h"
 #include "host/resampler.h"
 
 namespace host {
 
-class AudioOutput {
+class AudioOutput final : public SoundDevice {
 public:
     // Latency held in the buffer (the device's own block comes on top).
     static constexpr int kBufferedMs = 40;
 
     AudioOutput() = default;
-    ~AudioOutput();
+    ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Opens the default device. False, with the reason, when there is none.
-    bool open(std::string& error);
-    void close();
+    bool open(std::string& error) override;
+    void close() override;
     bool isOpen() const { return device_ != 0; }
 
     // The samples the machine made since the last call.
-    void push(std::span<const int16_t> samples);
+    void push(std::span<const int16_t> samples) override;
 
-    uint64_t underruns() const { return buffer_ ? buffer_->underruns() : 0; }
+    uint64_t underruns() const override { return buffer_ ? buffer_->underruns() : 0; }
     // The device's format and driver ("48000 Hz, 1 channel(s), ..."), also after close.
-    const std::string& description() const { return description_; }
+    std::string description() const override { return description_; }
 
 private:
     static void callback(void* self, Uint8* stream, int bytes);

@@ -1,8 +1,9 @@
 // What a front-end (window, terminal, recorder, or none) does during a run.
 //
-// The runner owns the machine and the captures; a front-end only shows,
-// paces, plays and feeds keys. Every callback runs on the program's thread,
-// from inside the machine (at a retrace or a presented frame).
+// The run owns the machine and the captures; a front-end only shows, paces,
+// plays and feeds keys, through the console it is given. Every callback
+// runs on the program's thread, from inside the machine (at a retrace or a
+// presented frame).
 //
 // A run may start with frames that nobody watches (--start-frame): the
 // machine runs them unpaced and their sound is discarded. `begin` marks the
@@ -11,13 +12,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
+#include "host/console.h"
+#include "host/devices.h"
 #include "host/options.h"
-#include "pc/machine.h"
 
 namespace host {
 
@@ -33,25 +35,25 @@ public:
     virtual ~FrontEnd() = default;
     // Before the program starts: open the display, the audio, the encoder.
     // False (with the reason) when this front-end cannot run here.
-    virtual bool start(pc::Machine& machine, std::string& error) = 0;
+    virtual bool start(Console& console, std::string& error) = 0;
     // Whether the machine's samples are wanted (synthesis costs time).
     virtual bool wantsSound() const { return false; }
     // Whether the adapter's pictures are rendered (taking a frame at every
     // retrace costs a copy of video memory).
     virtual bool wantsPictures() const { return true; }
-    // The viewer starts watching at the machine's current time.
-    virtual void begin(pc::Machine&) {}
-    // The adapter began a vertical retrace and took its frame; `sound` is
-    // what the AdLib made since the previous call (empty when not wanted).
-    virtual void onRetrace(pc::Machine&, std::span<const int16_t> /*sound*/) {}
+    // The viewer starts watching at the console's current time.
+    virtual void begin(Console&) {}
+    // The adapter began a vertical retrace and took its frame; the
+    // console's sound is what the AdLib made since the previous call.
+    virtual void onRetrace(Console&) {}
     // The program presented frame n.
-    virtual void onFrame(pc::Machine&, uint64_t) {}
+    virtual void onFrame(Console&, uint64_t) {}
     // True once per request of the viewer to end the demo (window closed).
     virtual bool takeEndRequest() { return false; }
-    // The program has ended (`sound` is the rest of it): the display goes
-    // away, the terminal is restored, the file is finished. May throw
-    // pc::HostAbort when a capture could not be completed.
-    virtual void stop(pc::Machine&, std::span<const int16_t> /*sound*/) {}
+    // The program has ended (the console's sound is the rest of it): the
+    // display goes away, the terminal is restored, the file is finished.
+    // May throw pc::HostAbort when a capture could not be completed.
+    virtual void stop(Console&) {}
     virtual FrontEndStats stats() const { return {}; }
     // When the first picture reached the display (the start-up time, for --stats).
     virtual std::optional<std::chrono::steady_clock::time_point> firstShown() const { return std::nullopt; }
@@ -60,9 +62,9 @@ public:
 // No display, no pacing: as fast as the host allows.
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd();
 // An SDL2 window with sound.
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options);
-// Truecolour half blocks on the controlling terminal, with sound.
-std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options);
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, HostDevices devices = {});
+// Truecolour half blocks on a terminal, with sound.
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, HostDevices devices = {});
 // A lossless video with sound through ffmpeg, unpaced.
 std::unique_ptr<FrontEnd> makeRecordFrontEnd(const Options& options, std::FILE* err);
 

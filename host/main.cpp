@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/data_folder.h"
 #include "host/options.h"
 #include "host/runner.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options.version) {
-        std::printf("meridovante %s\n", MERIDOVANTE_VERSION);
+        std::printf("meridovante %s\n%s\n", MERIDOVANTE_VERSION, host::describeDataFolder(parsed.options.folder).c_str());
         return 0;
     }
     return host::runDemo(parsed.options, stdout, stderr);

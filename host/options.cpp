@@ -95,6 +95,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         {"--trace", [&](const std::string& v) { o.tracePath = v; return !v.empty(); }},
         {"--summary", [&](const std::string& v) { o.summaryPath = v; return !v.empty(); }},
         {"--opl-log", [&](const std::string& v) { o.oplLogPath = v; return !v.empty(); }},
+        {"--opl-ticks", [&](const std::string& v) { o.oplTicksPath = v; return !v.empty(); }},
         {"--dir", [&](const std::string& v) { o.folder = v; return !v.empty(); }},
         {"--record", [&](const std::string& v) { o.recordPath = v; return !v.empty(); }},
         {"--scale",
@@ -195,9 +196,13 @@ std::string usageText() {
            "                          FFV1 and FLAC at the adapter's refresh rate (needs ffmpeg)\n"
            "  --summary FILE          one line per frame: time, timer ticks, video memory hash\n"
            "  --opl-log FILE          every AdLib register write: oscillator time, register, value\n"
+           "  --opl-ticks FILE        every AdLib register write: timer ticks before it, register,\n"
+           "                          value (as MERIDOV /O writes it on DOS)\n"
            "  --trace FILE            every port access, interrupt and vector change\n"
            "\n"
-           "  --help, --version\n"
+           "Information:\n"
+           "  --help, -h              print this help and exit\n"
+           "  --version               print the version and the data folder a run would use\n"
            "\n"
            "Keys in the window: F11 or Alt+Enter full screen, F12 screenshot (PNG in the current\n"
            "folder); closing the window or Ctrl+C ends the demo as Escape does.\n"

@@ -31,6 +31,7 @@ struct Options {
     std::string tracePath;
     std::string summaryPath;
     std::string oplLogPath;
+    std::string oplTicksPath;
     std::string folder;  // where the program runs (the folder holding data/)
     FrontEndKind frontEnd = FrontEndKind::Automatic;
 
@@ -53,6 +54,8 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& arguments);
 
+// The --help text. The manual page is made from it too, by the conventions
+// packaging/manual.h states.
 std::string usageText();
 
 // "HH:MM:SS.hh" as hundredths of a second since midnight.

@@ -9,14 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "host/frontend.h"
 #include "host/runner.h"
-#include "pc/adlib.h"
 #include "pc/fault.h"
 
 extern char** environ;
@@ -88,19 +87,19 @@ public:
     RecordFrontEnd(const Options& o, std::FILE* err) : options_(o), err_(err) {}
     ~RecordFrontEnd() override { finish(false); }
 
-    bool start(pc::Machine& machine, std::string& error) override;
+    bool start(Console& console, std::string& error) override;
     bool wantsSound() const override { return true; }
-    void begin(pc::Machine&) override {
+    void begin(Console&) override {
         watching_ = true;
         wallStart_ = lastProgress_ = std::chrono::steady_clock::now();
     }
-    void onRetrace(pc::Machine& machine, std::span<const int16_t> sound) override;
-    void onFrame(pc::Machine&, uint64_t) override { pendingSeen_ = true; }
-    void stop(pc::Machine& machine, std::span<const int16_t> sound) override;
+    void onRetrace(Console& console) override;
+    void onFrame(Console&, uint64_t) override { pendingSeen_ = true; }
+    void stop(Console& console) override;
     FrontEndStats stats() const override { return {frames_, 0, 0, ""}; }
 
 private:
-    void launch(pc::Machine& machine);
+    void launch(const Console& console);
     void writeAudio(std::span<const int16_t> samples);
     void writeVideo(const pc::RgbFrame& frame);
     void send(int fd, const void* data, size_t size);
@@ -122,13 +121,13 @@ private:
     // after the program's last presented frame (the text screen of its
     // shut-down) is not part of the video.
     bool pending_ = false, pendingSeen_ = false;
-    pc::RgbFrame frame_;
+    KeptPicture frame_;
     uint64_t frames_ = 0, samples_ = 0;
     std::vector<uint32_t> scaled_;
     std::chrono::steady_clock::time_point wallStart_, lastProgress_;
 };
 
-bool RecordFrontEnd::start(pc::Machine&, std::string& error) {
+bool RecordFrontEnd::start(Console&, std::string& error) {
     // ffmpeg starts with the first frame (its size and rate); whether there is one is known now.
     if (findOnPath("ffmpeg").empty()) {
         error = "--record needs ffmpeg, which is not on the PATH";
@@ -137,10 +136,10 @@ bool RecordFrontEnd::start(pc::Machine&, std::string& error) {
     return true;
 }
 
-void RecordFrontEnd::launch(pc::Machine& machine) {
-    width_ = frame_.width;
-    height_ = frame_.height;
-    rate_ = nearestFraction(machine.video().refreshHz());
+void RecordFrontEnd::launch(const Console& console) {
+    width_ = frame_.frame.width;
+    height_ = frame_.frame.height;
+    rate_ = nearestFraction(console.refreshHz());
     if (width_ <= 0 || height_ <= 0 || rate_.num == 0) failed("the adapter shows no picture");
     // Pipes away from fds 0-4, so that placing them at 3 and 4 in ffmpeg is a real dup2.
     int videoPipe[2], audioPipe[2];
@@ -161,8 +160,7 @@ void RecordFrontEnd::launch(pc::Machine& machine) {
     // A pipe that holds a whole frame keeps the context switches down.
     fcntl(video_, F_SETPIPE_SZ, 1 << 21);
 
-    std::vector<std::string> args =
-        ffmpegArguments(options_.recordPath, width_, height_, rate_, pc::AdLib::kSampleRateHz);
+    std::vector<std::string> args = ffmpegArguments(options_.recordPath, width_, height_, rate_, kSoundRateHz);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -188,28 +186,29 @@ void RecordFrontEnd::launch(pc::Machine& machine) {
     pipeHandler_ = true;
 }
 
-void RecordFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> sound) {
+void RecordFrontEnd::onRetrace(Console& console) {
     if (!watching_) return;
     // The sound since the previous retrace goes with the picture taken then;
     // what came before the first picture is not part of the video.
     if (pending_) {
-        writeAudio(sound);
-        writeVideo(frame_);
+        writeAudio(console.sound());
+        writeVideo(frame_.frame);
     }
-    machine.video().render(frame_);
-    if (pid_ < 0) launch(machine);
+    console.updatePicture(frame_);
+    if (pid_ < 0) launch(console);
     pending_ = true;
     pendingSeen_ = false;
     progress(false);
 }
 
-void RecordFrontEnd::stop(pc::Machine&, std::span<const int16_t> sound) {
+void RecordFrontEnd::stop(Console& console) {
     if (pid_ < 0) return;
-    if (pending_ && pendingSeen_) writeVideo(frame_);
+    const std::span<const int16_t> sound = console.sound();
+    if (pending_ && pendingSeen_) writeVideo(frame_.frame);
     pending_ = false;
     if (frames_ > 0) {
         // The sound of the last frame, then exactly the video's length in all.
-        const uint64_t total = samplesForFrames(frames_, rate_, pc::AdLib::kSampleRateHz);
+        const uint64_t total = samplesForFrames(frames_, rate_, kSoundRateHz);
         const uint64_t room = total > samples_ ? total - samples_ : 0;
         writeAudio(sound.first(std::min<size_t>(sound.size(), size_t(room))));
         if (samples_ < total) {

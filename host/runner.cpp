@@ -13,9 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "capture/png_writer.h"
+#include "capture/wav_writer.h"
+#include "host/console.h"
+#include "host/data_folder.h"
 #include "host/frontend.h"
-#include "host/png_writer.h"
-#include "host/wav_writer.h"
+#include "host/opl_ticks.h"
 #include "pc/bios.h"
 #include "pc/fault.h"
 #include "pc/machine.h"
@@ -103,11 +106,13 @@ public:
         }
         if (!o.oplLogPath.empty()) m.adlib().enableWriteLog(true);
         if (o.frames) escape_ = std::make_unique<EscapeAfterFrame>(m, *o.frames);
+        if (!o.oplTicksPath.empty()) m.trace().attach((oplTicks_ = std::make_unique<OplTickLog>(m)).get());
     }
 
     ~Captures() {
         if (traceWriter_) machine_.trace().detach(traceWriter_.get());
         if (escape_) machine_.trace().detach(escape_.get());
+        if (oplTicks_) machine_.trace().detach(oplTicks_.get());
         if (traceFile_) std::fclose(traceFile_);
         if (summary_) std::fclose(summary_);
     }
@@ -141,6 +146,7 @@ public:
     void finish() {
         if (wav_.isOpen() && !wav_.close()) report("writing the sound failed", options_.wavPath);
         if (!options_.oplLogPath.empty()) writeOplLog();
+        if (oplTicks_ && !oplTicks_->write(options_.oplTicksPath)) report("cannot write the AdLib tick log", options_.oplTicksPath);
     }
 
 private:
@@ -166,6 +172,7 @@ private:
     std::FILE* summary_ = nullptr;
     capture::WavWriter wav_;
     std::unique_ptr<EscapeAfterFrame> escape_;
+    std::unique_ptr<OplTickLog> oplTicks_;
     pc::RgbFrame picture_;
 };
 
@@ -212,7 +219,7 @@ private:
 
 class HeadlessFrontEnd : public FrontEnd {
 public:
-    bool start(pc::Machine&, std::string&) override { return true; }
+    bool start(Console&, std::string&) override { return true; }
     bool wantsPictures() const override { return false; }
 };
 
@@ -224,17 +231,17 @@ bool hasDisplay() {
 
 // The front-end the options ask for, started; null (after a message) when a
 // recording cannot start.
-std::unique_ptr<FrontEnd> startFrontEnd(const Options& o, pc::Machine& m, std::FILE* err) {
+std::unique_ptr<FrontEnd> chooseFrontEnd(const Options& o, Console& console, std::FILE* err) {
     std::string error;
     if (!o.recordPath.empty()) {
         std::unique_ptr<FrontEnd> recorder = makeRecordFrontEnd(o, err);
-        if (recorder->start(m, error)) return recorder;
+        if (recorder->start(console, error)) return recorder;
         std::fprintf(err, "meridovante: %s\n", error.c_str());
         return nullptr;
     }
     auto attempt = [&](std::unique_ptr<FrontEnd> f, const char* what, bool quiet) -> std::unique_ptr<FrontEnd> {
         error.clear();
-        if (f->start(m, error)) return f;
+        if (f->start(console, error)) return f;
         if (!quiet) std::fprintf(err, "meridovante: no %s (%s); running headless\n", what, error.c_str());
         return nullptr;
     };
@@ -256,7 +263,7 @@ std::unique_ptr<FrontEnd> startFrontEnd(const Options& o, pc::Machine& m, std::F
     }
     if (!chosen) {
         chosen = makeHeadlessFrontEnd();
-        chosen->start(m, error);
+        chosen->start(console, error);
     }
     return chosen;
 }
@@ -290,19 +297,150 @@ void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s,
     }
 }
 
+// One run of a program: the machine, the captures and the front-end, and
+// what happens at the machine's hooks. The front-end sees the machine
+// through it.
+class Run final : public Console {
+public:
+    Run(const Options& options, const pc::MachineConfig& config, std::FILE* err)
+        : options_(options),
+          err_(err),
+          machine_(std::make_unique<pc::Machine>(config)),
+          captures_(options, *machine_, err),
+          escape_(*machine_),
+          watchFrom_(options.startFrame ? options.startFrame - 1 : 0) {}
+
+    // Chooses and starts the front-end; false (after a message) when a
+    // recording cannot start.
+    bool startFrontEnd();
+    // Runs the program to its end: its exit status, or the one of a machine
+    // fault or a host abort.
+    int execute(const std::function<int()>& program);
+    // Ends the front-end and the captures, then writes what the program
+    // printed and the statistics; the run's exit status.
+    int finish(int status, std::FILE* out, std::chrono::steady_clock::time_point wallStart);
+
+    pc::Time now() const override { return machine_->scheduler().now(); }
+    double refreshHz() const override { return machine_->video().refreshHz(); }
+    void updatePicture(KeptPicture& picture) const override {
+        machine_->video().renderChanges(picture.frame, picture.memo, picture.changed);
+    }
+    void pressKeys(std::span<const uint8_t> scanCodes) override { machine_->keyboard().queue(scanCodes); }
+    std::span<const int16_t> sound() const override { return samples_; }
+
+private:
+    void onFrameObserved(uint64_t frame);
+    void onRetrace();
+    // The samples made since the last call: to the captures, and kept for the front-end.
+    void takeSound();
+
+    const Options& options_;
+    std::FILE* err_;
+    std::unique_ptr<pc::Machine> machine_;
+    Captures captures_;
+    EscapePresser escape_;
+    std::unique_ptr<FrontEnd> frontEnd_;
+    bool sound_ = false;
+    std::vector<int16_t> samples_;
+    // The viewer starts watching when the program has presented frame
+    // (start frame - 1), or its first frame, the one of the video start-up.
+    const uint64_t watchFrom_;
+    bool watching_ = false;
+    int signalsSeen_ = 0;
+    std::string fatal_;
+    std::string printed_;
+    std::string warnings_;  // kept to the end: a front-end may own the terminal while the run goes on
+};
+
+bool Run::startFrontEnd() {
+    frontEnd_ = chooseFrontEnd(options_, *this, err_);
+    if (!frontEnd_) return false;
+    // The AdLib synthesises from power-on whenever anyone listens, so that
+    // the chip's state is right when the viewer starts watching late.
+    sound_ = captures_.wantsSamples() || frontEnd_->wantsSound();
+    machine_->adlib().enableSamples(sound_);
+    machine_->video().keepFrames(captures_.wantsPictures() || frontEnd_->wantsPictures());
+    machine_->hooks().standardOutput = [this](std::string_view text) { printed_.append(text); };
+    machine_->hooks().warning = [this](std::string_view text) {
+        (warnings_ += "meridovante: warning: ").append(text) += '\n';
+    };
+    machine_->hooks().frameObserved = [this](uint64_t frame) { onFrameObserved(frame); };
+    machine_->hooks().retrace = [this] { onRetrace(); };
+    return true;
+}
+
+void Run::takeSound() {
+    samples_.clear();
+    if (!sound_) return;
+    machine_->adlib().takeSamples(samples_);
+    captures_.onSound(samples_);
+}
+
+void Run::onFrameObserved(uint64_t frame) {
+    captures_.onFrame(frame);
+    if (!watching_ && frame >= watchFrom_) {
+        takeSound();  // what was made before this moment is not heard
+        watching_ = true;
+        frontEnd_->begin(*this);
+    }
+    if (watching_) frontEnd_->onFrame(*this, frame);
+}
+
+void Run::onRetrace() {
+    if (const int n = g_signals.exchange(0)) {
+        // The first interrupt ends the demo the normal way; another one ends it now.
+        signalsSeen_ += n;
+        if (signalsSeen_ > 1) throw pc::HostAbort{128 + g_signal.load()};
+        escape_.request();
+    }
+    escape_.onRetrace();
+    takeSound();
+    if (!watching_) return;
+    frontEnd_->onRetrace(*this);
+    if (frontEnd_->takeEndRequest()) escape_.request();
+}
+
+int Run::execute(const std::function<int()>& program) {
+    try {
+        return machine_->run(program);
+    } catch (const pc::MachineFault& fault) {
+        fatal_ = std::string("machine fault: ") + fault.what();
+    } catch (const pc::HostAbort& abort) {
+        return abort.status;
+    } catch (const std::exception& e) {
+        fatal_ = std::string("internal error: ") + e.what();
+    }
+    return kExitMachineFault;
+}
+
+int Run::finish(int status, std::FILE* out, std::chrono::steady_clock::time_point wallStart) {
+    takeSound();
+    if (!watching_) samples_.clear();
+    try {
+        frontEnd_->stop(*this);
+    } catch (const pc::HostAbort& abort) {
+        if (status == 0) status = abort.status;
+    }
+    const FrontEndStats stats = frontEnd_->stats();
+    const auto firstShown = frontEnd_->firstShown();
+    frontEnd_.reset();
+    captures_.finish();
+    std::fputs(warnings_.c_str(), err_);
+    if (!fatal_.empty()) std::fprintf(err_, "meridovante: %s\n", fatal_.c_str());
+    std::fwrite(printed_.data(), 1, printed_.size(), out);
+    std::fflush(out);
+    if (options_.stats) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        printStats(err_, *machine_, stats, firstShown, wallStart, wall, cpuSeconds());
+    }
+    // A run ended by a signal reports it, after the program's own shut-down.
+    if (status == 0 && g_signal.load() != 0) status = 128 + g_signal.load();
+    return status;
+}
+
 }  // namespace
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd() { return std::make_unique<HeadlessFrontEnd>(); }
-
-std::filesystem::path chooseFolder(const Options& options) {
-    namespace fs = std::filesystem;
-    if (!options.folder.empty()) return options.folder;
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    for (const fs::path& candidate : {cwd, fs::path(MERIDOVANTE_INSTALLED_DATA), fs::path(MERIDOVANTE_SOURCE_DIR)})
-        if (!candidate.empty() && fs::is_directory(candidate / "data", ec)) return candidate;
-    return cwd;
-}
 
 int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -328,101 +466,17 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     config.startHundredths = options.startHundredths ? *options.startHundredths : localHundredths();
     config.conventionalKb = options.conventionalKb;
     config.nearHeapBytes = options.nearHeapBytes;
-    config.folder = chooseFolder(options);
+    config.folder = runFolder(options, err);
     std::error_code ec;
     if (!std::filesystem::is_directory(config.folder, ec)) {
         std::fprintf(err, "meridovante: no such folder: %s\n", config.folder.c_str());
         return kExitBadOptions;
     }
 
-    pc::Machine machine(config);
-    Captures captures(options, machine, err);
-    std::unique_ptr<FrontEnd> frontEnd = startFrontEnd(options, machine, err);
-    if (!frontEnd) return kExitCaptureFailed;
-
-    // The AdLib synthesises from power-on whenever anyone listens, so that
-    // the chip's state is right when the viewer starts watching late.
-    const bool sound = captures.wantsSamples() || frontEnd->wantsSound();
-    machine.adlib().enableSamples(sound);
-    machine.video().keepFrames(captures.wantsPictures() || frontEnd->wantsPictures());
-    std::vector<int16_t> samples;
-    auto takeSound = [&] {
-        samples.clear();
-        if (!sound) return;
-        machine.adlib().takeSamples(samples);
-        captures.onSound(samples);
-    };
-
-    // The viewer starts watching when the program has presented frame
-    // (start frame - 1), or its first frame, the one of the video start-up.
-    const uint64_t watchFrom = options.startFrame ? options.startFrame - 1 : 0;
-    bool watching = false;
-    EscapePresser escape(machine);
-    int signalsSeen = 0;
-
-    std::string printed, warnings;
-    machine.hooks().standardOutput = [&](std::string_view text) { printed.append(text); };
-    // Kept to the end: a front-end may own the terminal while the run goes on.
-    machine.hooks().warning = [&](std::string_view text) {
-        (warnings += "meridovante: warning: ").append(text) += '\n';
-    };
-    machine.hooks().frameObserved = [&](uint64_t frame) {
-        captures.onFrame(frame);
-        if (!watching && frame >= watchFrom) {
-            takeSound();  // what was made before this moment is not heard
-            watching = true;
-            frontEnd->begin(machine);
-        }
-        if (watching) frontEnd->onFrame(machine, frame);
-    };
-    machine.hooks().retrace = [&] {
-        if (const int n = g_signals.exchange(0)) {
-            // The first interrupt ends the demo the normal way; another one ends it now.
-            signalsSeen += n;
-            if (signalsSeen > 1) throw pc::HostAbort{128 + g_signal.load()};
-            escape.request();
-        }
-        escape.onRetrace();
-        takeSound();
-        if (!watching) return;
-        frontEnd->onRetrace(machine, samples);
-        if (frontEnd->takeEndRequest()) escape.request();
-    };
-
-    int status = 0;
-    std::string fatal;
-    try {
-        status = machine.run(program);
-    } catch (const pc::MachineFault& fault) {
-        fatal = std::string("machine fault: ") + fault.what();
-        status = kExitMachineFault;
-    } catch (const pc::HostAbort& abort) {
-        status = abort.status;
-    } catch (const std::exception& e) {
-        fatal = std::string("internal error: ") + e.what();
-        status = kExitMachineFault;
-    }
-    takeSound();
-    try {
-        frontEnd->stop(machine, watching ? std::span<const int16_t>(samples) : std::span<const int16_t>());
-    } catch (const pc::HostAbort& abort) {
-        if (status == 0) status = abort.status;
-    }
-    const FrontEndStats stats = frontEnd->stats();
-    const auto firstShown = frontEnd->firstShown();
-    frontEnd.reset();
-    captures.finish();
-    std::fputs(warnings.c_str(), err);
-    if (!fatal.empty()) std::fprintf(err, "meridovante: %s\n", fatal.c_str());
-    std::fwrite(printed.data(), 1, printed.size(), out);
-    std::fflush(out);
-    if (options.stats) {
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        printStats(err, machine, stats, firstShown, wallStart, wall, cpuSeconds());
-    }
-    // A run ended by a signal reports it, after the program's own shut-down.
-    if (status == 0 && g_signal.load() != 0) status = 128 + g_signal.load();
-    return status;
+    Run run(options, config, err);
+    if (!run.startFrontEnd()) return kExitCaptureFailed;
+    const int status = run.execute(program);
+    return run.finish(status, out, wallStart);
 }
 
 int runDemo(const Options& options, std::FILE* out, std::FILE* err) {

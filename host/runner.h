@@ -15,10 +15,6 @@ inline constexpr int kExitBadOptions = 2;
 inline constexpr int kExitMachineFault = 3;
 inline constexpr int kExitCaptureFailed = 4;  // --record could not start or finish
 
-// The folder the program runs in: --dir, else the current directory when it
-// holds data/, else the installed data folder, else the source tree's.
-std::filesystem::path chooseFolder(const Options& options);
-
 // Runs the demo program. Text the program prints goes to `out` once its
 // display is gone; diagnostics (and --stats) go to `err`.
 int runDemo(const Options& options, std::FILE* out, std::FILE* err);

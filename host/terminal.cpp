@@ -80,14 +80,15 @@ extern "C" void onStopSignal(int) {
 
 class TerminalFrontEnd : public FrontEnd {
 public:
-    explicit TerminalFrontEnd(const Options& o) : options_(o), watching_(o.mute) {}
+    TerminalFrontEnd(const Options& o, HostDevices devices)
+        : options_(o), givenIn_(devices.terminalIn), givenOut_(devices.terminalOut), watching_(o.mute, devices) {}
     ~TerminalFrontEnd() override { close(); }
 
-    bool start(pc::Machine& machine, std::string& error) override;
+    bool start(Console& console, std::string& error) override;
     bool wantsSound() const override { return !options_.mute; }
-    void begin(pc::Machine&) override { watching_.begin(); }
-    void onRetrace(pc::Machine& machine, std::span<const int16_t> sound) override;
-    void stop(pc::Machine&, std::span<const int16_t>) override { close(); }
+    void begin(Console&) override { watching_.begin(); }
+    void onRetrace(Console& console) override;
+    void stop(Console&) override { close(); }
     FrontEndStats stats() const override {
         // A picture the writer had no time for was replaced by the next one.
         const uint64_t replaced = replaced_.load();
@@ -97,9 +98,10 @@ public:
 private:
     void close();
     void writerLoop();
-    void readKeys(pc::Machine& machine);
+    void readKeys(Console& console);
 
     const Options& options_;
+    const int givenIn_, givenOut_;
     int in_ = -1, out_ = -1, ownFd_ = -1;
     bool started_ = false;
     struct sigaction oldFatal_[std::size(kFatalSignals)]{};
@@ -114,7 +116,7 @@ private:
     };
     std::vector<Held> held_;
     static constexpr pc::Time kHold = pc::kOscillatorHz / 10;
-    pc::RgbFrame frame_;
+    KeptPicture frame_;
     std::string audioWarning_;
     uint64_t posted_ = 0;
 
@@ -127,8 +129,11 @@ private:
     std::atomic<uint64_t> replaced_{0};
 };
 
-bool TerminalFrontEnd::start(pc::Machine&, std::string& error) {
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+bool TerminalFrontEnd::start(Console&, std::string& error) {
+    if (givenIn_ >= 0 && givenOut_ >= 0) {
+        in_ = givenIn_;
+        out_ = givenOut_;
+    } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         in_ = STDIN_FILENO;
         out_ = STDOUT_FILENO;
     } else {
@@ -196,15 +201,15 @@ void TerminalFrontEnd::close() {
     ownFd_ = in_ = out_ = -1;
 }
 
-void TerminalFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> sound) {
+void TerminalFrontEnd::onRetrace(Console& console) {
     if (!started_) return;
-    const pc::Time now = machine.scheduler().now();
-    if (watching_.arrive(machine, sound)) {
+    const pc::Time now = console.now();
+    if (watching_.arrive(console, console.sound())) {
         winsize size{};
         if (ioctl(out_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = winsize{24, 80, 0, 0};
-        machine.video().render(frame_);
+        console.updatePicture(frame_);
         CellPicture picture;
-        sampleFrame(frame_, size.ws_col, size.ws_row, picture);
+        sampleFrame(frame_.frame, size.ws_col, size.ws_row, picture);
         watching_.waitUntilDue(now);
         {
             std::lock_guard lock(mutex_);
@@ -215,7 +220,7 @@ void TerminalFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> 
         wake_.notify_one();
         ++posted_;
     }
-    readKeys(machine);
+    readKeys(console);
 }
 
 void TerminalFrontEnd::writerLoop() {
@@ -237,8 +242,8 @@ void TerminalFrontEnd::writerLoop() {
     }
 }
 
-void TerminalFrontEnd::readKeys(pc::Machine& machine) {
-    const pc::Time now = machine.scheduler().now();
+void TerminalFrontEnd::readKeys(Console& console) {
+    const pc::Time now = console.now();
     std::vector<uint8_t> bytes;
     // Synthetic releases first, then what the terminal sent since.
     for (size_t i = 0; i < held_.size();) {
@@ -274,13 +279,13 @@ void TerminalFrontEnd::readKeys(pc::Machine& machine) {
         }
     }
     keys_.tick(now, bytes);
-    if (!bytes.empty()) machine.keyboard().queue(bytes);
+    if (!bytes.empty()) console.pressKeys(bytes);
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options) {
-    return std::make_unique<TerminalFrontEnd>(options);
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, HostDevices devices) {
+    return std::make_unique<TerminalFrontEnd>(options, std::move(devices));
 }
 
 }  // namespace host

@@ -2,18 +2,39 @@
 
 #include <thread>
 
+#include "host/audio_output.h"
+
 namespace host {
 
-bool Watching::arrive(pc::Machine& machine, std::span<const int16_t> sound) {
-    audio_.push(sound);
-    const pc::Time now = machine.scheduler().now();
-    if (!anchored_) {
-        pacer_.anchor(now, WallClock::now());
-        anchored_ = true;
-    }
-    return pacer_.judge(now, WallClock::now(), framePeriod(machine.video().refreshHz())) == Pacer::Verdict::Show;
+namespace {
+
+class SteadyWallTime final : public WallTime {
+public:
+    WallClock::time_point now() const override { return WallClock::now(); }
+    void sleepUntil(WallClock::time_point t) const override { std::this_thread::sleep_until(t); }
+};
+
+}  // namespace
+
+std::shared_ptr<const WallTime> hostWallTime() {
+    static const auto clock = std::make_shared<const SteadyWallTime>();
+    return clock;
 }
 
-void Watching::waitUntilDue(pc::Time t) const { std::this_thread::sleep_until(pacer_.due(t)); }
+Watching::Watching(bool mute, HostDevices& devices)
+    : mute_(mute),
+      clock_(devices.clock ? devices.clock : hostWallTime()),
+      sound_(devices.sound ? std::move(devices.sound) : std::make_unique<AudioOutput>()) {}
+
+bool Watching::arrive(const Console& console, std::span<const int16_t> sound) {
+    play(sound);
+    const pc::Time now = console.now();
+    const WallClock::time_point wall = clock_->now();
+    if (!anchored_) {
+        pacer_.anchor(now, wall);
+        anchored_ = true;
+    }
+    return pacer_.judge(now, wall, framePeriod(console.refreshHz())) == Pacer::Verdict::Show;
+}
 
 }  // namespace host

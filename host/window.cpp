@@ -23,13 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "capture/png_writer.h"
 #include "host/frontend.h"
 #include "host/geometry.h"
-#include "host/png_writer.h"
 #include "host/scale.h"
 #include "host/scancodes.h"
 #include "host/watching.h"
-#include "pc/video_scanout.h"
 
 namespace host {
 
@@ -81,15 +80,15 @@ std::array<SDL_Rect, 4> bars(int w, int h, Rect p) {
 
 class WindowFrontEnd : public FrontEnd {
 public:
-    explicit WindowFrontEnd(const Options& o) : options_(o), watching_(o.mute) {}
+    WindowFrontEnd(const Options& o, HostDevices devices) : options_(o), watching_(o.mute, devices) {}
     ~WindowFrontEnd() override { close(); }
 
-    bool start(pc::Machine& machine, std::string& error) override;
+    bool start(Console& console, std::string& error) override;
     bool wantsSound() const override { return !options_.mute; }
-    void begin(pc::Machine&) override { watching_.begin(); }
-    void onRetrace(pc::Machine& machine, std::span<const int16_t> sound) override;
+    void begin(Console&) override { watching_.begin(); }
+    void onRetrace(Console& console) override;
     bool takeEndRequest() override { return std::exchange(endRequested_, false); }
-    void stop(pc::Machine&, std::span<const int16_t>) override { close(); }
+    void stop(Console&) override { close(); }
     FrontEndStats stats() const override {
         return watching_.stats(presented_, 0);
     }
@@ -104,8 +103,8 @@ private:
     bool drawWithRenderer(int outW, int outH);
     bool drawIntoSurface();
     void present();
-    void pollEvents(pc::Machine& machine);
-    void onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes);
+    void pollEvents(Console& console);
+    void onKey(Console& console, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes);
     void fitWindowToProgram();
     void toggleFullscreen();
     void saveScreenshot();
@@ -116,11 +115,9 @@ private:
     SDL_Renderer* renderer_ = nullptr;  // null: drawing into the window's surface
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
-    // The picture, kept from frame to frame: the adapter draws only the
+    // The picture, kept from frame to frame: the console draws only the
     // lines that changed, and so does the surface path.
-    pc::RgbFrame shown_;
-    pc::ScanoutMemo memo_;
-    std::vector<uint8_t> changed_;       // lines of shown_ drawn anew by the last render
+    KeptPicture shown_;
     bool redraw_ = true;
     SDL_Surface* drawnSurface_ = nullptr;
     int drawnW_ = 0, drawnH_ = 0;
@@ -138,7 +135,7 @@ private:
     std::vector<std::thread> screenshots_;
 };
 
-bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
+bool WindowFrontEnd::start(Console& console, std::string& error) {
     // The runner handles Ctrl+C; the pacer, not the display, sets the pace.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -155,11 +152,11 @@ bool WindowFrontEnd::start(pc::Machine& machine, std::string& error) {
         close();
         return false;
     }
-    machine.video().renderChanges(shown_, memo_, changed_);
+    console.updatePicture(shown_);
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const int h = defaultWindowHeight(shown_.height, usable.h - 48);
-    sizedForLines_ = shown_.height;
+    const int h = defaultWindowHeight(shown_.frame.height, usable.h - 48);
+    sizedForLines_ = shown_.frame.height;
     if (!open(std::min(widthFor43(h), usable.w), h, error)) {
         close();
         return false;
@@ -215,20 +212,21 @@ void WindowFrontEnd::close() {
     video_ = false;
 }
 
-void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> sound) {
+void WindowFrontEnd::onRetrace(Console& console) {
     if (!window_) return;
-    const pc::Time now = machine.scheduler().now();
+    const pc::Time now = console.now();
+    const std::span<const int16_t> sound = console.sound();
     std::vector<uint8_t> bytes;
     keys_.tick(now, bytes);
-    if (!bytes.empty()) machine.keyboard().queue(bytes);
+    if (!bytes.empty()) console.pressKeys(bytes);
 
     // The sound device opens once the first picture is up: connecting to a
     // sound server takes longer than the picture does. The first retrace's
     // sound waits for it.
     const bool opening = !audioOpened_;
-    if (watching_.arrive(machine, opening ? std::span<const int16_t>() : sound)) {
-        machine.video().renderChanges(shown_, memo_, changed_);
-        const bool changed = std::find(changed_.begin(), changed_.end(), 1) != changed_.end();
+    if (watching_.arrive(console, opening ? std::span<const int16_t>() : sound)) {
+        console.updatePicture(shown_);
+        const bool changed = std::find(shown_.changed.begin(), shown_.changed.end(), 1) != shown_.changed.end();
         if (!resizedToProgram_) fitWindowToProgram();
         const bool drawn = (changed || redraw_) && draw();
         watching_.waitUntilDue(now);
@@ -239,11 +237,11 @@ void WindowFrontEnd::onRetrace(pc::Machine& machine, std::span<const int16_t> so
         openAudio();
         watching_.play(sound);
     }
-    pollEvents(machine);
+    pollEvents(console);
 }
 
 bool WindowFrontEnd::draw() {
-    if (shown_.width <= 0 || shown_.height <= 0) return false;
+    if (shown_.frame.width <= 0 || shown_.frame.height <= 0) return false;
     int outW = 0, outH = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const bool drawn = renderer_ ? drawWithRenderer(outW, outH) : drawIntoSurface();
@@ -252,18 +250,18 @@ bool WindowFrontEnd::draw() {
 }
 
 bool WindowFrontEnd::drawWithRenderer(int outW, int outH) {
-    if (!texture_ || textureW_ != shown_.width || textureH_ != shown_.height) {
+    if (!texture_ || textureW_ != shown_.frame.width || textureH_ != shown_.frame.height) {
         if (texture_) SDL_DestroyTexture(texture_);
         // 0x00RRGGBB words, as the adapter renders them.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown_.width,
-                                     shown_.height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown_.frame.width,
+                                     shown_.frame.height);
         if (!texture_) return false;
         SDL_SetTextureScaleMode(texture_, options_.smoothScaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        textureW_ = shown_.width;
-        textureH_ = shown_.height;
+        textureW_ = shown_.frame.width;
+        textureH_ = shown_.frame.height;
     }
-    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(), shown_.width * int(sizeof(uint32_t)));
-    const Rect r = fitPicture(outW, outH, shown_.height, !options_.smoothScaling);
+    SDL_UpdateTexture(texture_, nullptr, shown_.frame.pixels.data(), shown_.frame.width * int(sizeof(uint32_t)));
+    const Rect r = fitPicture(outW, outH, shown_.frame.height, !options_.smoothScaling);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     for (const SDL_Rect& bar : bars(outW, outH, r))
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
@@ -275,13 +273,13 @@ bool WindowFrontEnd::drawWithRenderer(int outW, int outH) {
 bool WindowFrontEnd::drawIntoSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (!surface) return false;
-    const Rect r = fitPicture(surface->w, surface->h, shown_.height, !options_.smoothScaling);
+    const Rect r = fitPicture(surface->w, surface->h, shown_.frame.height, !options_.smoothScaling);
     const bool sameFormat = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                             surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     const bool nearest = !options_.smoothScaling && sameFormat;
     // Only the changed lines when the surface shows the picture before this one, in the same place.
     const bool some = nearest && !redraw_ && surface == drawnSurface_ && surface->w == drawnW_ &&
-                      surface->h == drawnH_ && r == drawnRect_ && changed_.size() == size_t(shown_.height);
+                      surface->h == drawnH_ && r == drawnRect_ && shown_.changed.size() == size_t(shown_.frame.height);
     drawnSurface_ = nullptr;  // until this draw is done
     bands_.clear();
     wholeSurface_ = !some;
@@ -291,12 +289,13 @@ bool WindowFrontEnd::drawIntoSurface() {
     }
     if (nearest) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        scaleNearest(shown_, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, r,
-                     some ? std::span<const uint8_t>(changed_) : std::span<const uint8_t>(), &bands_);
+        scaleNearest(shown_.frame, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, r,
+                     some ? std::span<const uint8_t>(shown_.changed) : std::span<const uint8_t>(), &bands_);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown_.pixels.data(), shown_.width, shown_.height,
-                                                                 32, shown_.width * 4, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(shown_.frame.pixels.data(), shown_.frame.width, shown_.frame.height, 32,
+                                               shown_.frame.width * 4, SDL_PIXELFORMAT_RGB888);
         if (!source) return false;
         SDL_Rect to{r.x, r.y, r.w, r.h};
         if (options_.smoothScaling) SDL_SoftStretchLinear(source, nullptr, surface, &to);
@@ -326,7 +325,7 @@ void WindowFrontEnd::present() {
     }
 }
 
-void WindowFrontEnd::pollEvents(pc::Machine& machine) {
+void WindowFrontEnd::pollEvents(Console& console) {
     std::vector<uint8_t> bytes;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -340,14 +339,14 @@ void WindowFrontEnd::pollEvents(pc::Machine& machine) {
                 }
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: onKey(machine, e.key, bytes); break;
+            case SDL_KEYUP: onKey(console, e.key, bytes); break;
             default: break;
         }
     }
-    if (!bytes.empty()) machine.keyboard().queue(bytes);
+    if (!bytes.empty()) console.pressKeys(bytes);
 }
 
-void WindowFrontEnd::onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes) {
+void WindowFrontEnd::onKey(Console& console, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool down = key.type == SDL_KEYDOWN;
     // Host keys: full screen and screenshot never reach the PC.
@@ -361,7 +360,8 @@ void WindowFrontEnd::onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, s
         return;
     }
     if (key.repeat) return;  // the PC's keyboard makes its own repeats
-    if (down) keys_.press(code, machine.scheduler().now(), bytes);
+    if (down)
+        keys_.press(code, console.now(), bytes);
     else keys_.release(code, bytes);
 }
 
@@ -370,10 +370,10 @@ void WindowFrontEnd::onKey(pc::Machine& machine, const SDL_KeyboardEvent& key, s
 // of those fills the window better. Done once, before the viewer resizes it.
 void WindowFrontEnd::fitWindowToProgram() {
     resizedToProgram_ = true;
-    if (shown_.height == sizedForLines_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    if (shown_.frame.height == sizedForLines_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
-    const int h = defaultWindowHeight(shown_.height, usable.h - 48);
+    const int h = defaultWindowHeight(shown_.frame.height, usable.h - 48);
     SDL_SetWindowSize(window_, std::min(widthFor43(h), usable.w), h);
     redraw_ = true;
 }
@@ -389,7 +389,7 @@ void WindowFrontEnd::saveScreenshot() {
     // The name is taken now (an empty file), so a second F12 gets the next one.
     const std::string path = capture::freshName(".", "shot", ".png");
     if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
-    screenshots_.emplace_back([path, picture = shown_] {
+    screenshots_.emplace_back([path, picture = shown_.frame] {
         std::string error;
         if (capture::writePng(path, picture.width, picture.height, picture.pixels, error))
             std::fprintf(stderr, "meridovante: screenshot %s\n", path.c_str());
@@ -400,8 +400,8 @@ void WindowFrontEnd::saveScreenshot() {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options) {
-    return std::make_unique<WindowFrontEnd>(options);
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, HostDevices devices) {
+    return std::make_unique<WindowFrontEnd>(options, std::move(devices));
 }
 
 }  // namespace host

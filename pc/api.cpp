@@ -6,6 +6,7 @@
 
 #include "pc/crt.h"
 #include "pc/fault.h"
+#include "pc/format.h"
 #include "pc/layout.h"
 #include "pc/machine.h"
 #include "pc/nearheap.h"
@@ -43,13 +44,9 @@ void jumpFar(FarPtr target) { current().cpu().callFar(target, true); }
 int printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
+    std::string text;
+    const int n = formatText(text, format, args);
     va_end(args);
-    std::string text(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     current().crt().standardOutput(text);
     return n;
 }
@@ -85,12 +82,8 @@ long ftell(File* stream) { return current().crt().tell(stream); }
 int fclose(File* stream) { return current().crt().close(stream); }
 
 int vfprintf(File* stream, const char* format, va_list args) {
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    std::string text(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
+    std::string text;
+    const int n = formatText(text, format, args);
     current().crt().write(text.data(), 1, text.size(), stream);
     return n;
 }

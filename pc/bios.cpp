@@ -1,16 +1,18 @@
 #include "pc/bios.h"
 
+#include "pc/bios_data.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/time_of_day.h"
 
 namespace pc {
 
+using namespace bda;
+
 namespace {
 
-constexpr uint32_t kBda = 0x400;  // linear address of 0040:0000
-constexpr uint16_t kEquipment = 0x10, kMemoryKb = 0x13, kShiftFlags = 0x17, kShiftFlags2 = 0x18,
-                   kKeyHead = 0x1A, kKeyTail = 0x1C, kKeyRing = 0x1E, kKeyRingEnd = 0x3E, kMotorCount = 0x40,
-                   kTicks = 0x6C, kMidnight = 0x70, kKeyRingStart = 0x80, kKeyRingLimit = 0x82;
+constexpr uint8_t kExtendedPrefix = 0xE0;  // before a grey key's scan code
+constexpr uint8_t kBreakBit = 0x80;        // a key's release: its make code + 80h
 
 // US layout, scan codes 00h-39h: the character without and with Shift.
 constexpr char kPlain[] =
@@ -43,22 +45,20 @@ void Bios::powerOn() {
     m.setVector(0x10, kVideoServices);
 
     const bool cga = machine_.config().adapter == AdapterKind::Cga;
-    m.write16(kBda + kEquipment, uint16_t(cga ? 0x0021 : 0x0001));  // one diskette; CGA: 80x25 colour
-    m.write16(kBda + kMemoryKb, uint16_t(machine_.config().conventionalKb));
-    m.write16(kBda + kKeyHead, kKeyRing);
-    m.write16(kBda + kKeyTail, kKeyRing);
-    m.write16(kBda + kKeyRingStart, kKeyRing);
-    m.write16(kBda + kKeyRingLimit, kKeyRingEnd);
-    const uint64_t hundredths = machine_.config().startHundredths % Dos::kHundredthsPerDay;
-    // Nearest tick: DOS turns it back into hundredths with the inverse rule.
-    const uint32_t ticks = uint32_t((hundredths * Dos::kPitHz * 2 / 6553600 + 1) / 2);
-    m.write16(kBda + kTicks, uint16_t(ticks));
-    m.write16(kBda + kTicks + 2, uint16_t(ticks >> 16));
+    m.write16(kBase + kEquipment, uint16_t(kEquipmentDiskette | (cga ? kEquipmentColour80x25 : 0)));
+    m.write16(kBase + kMemoryKb, uint16_t(machine_.config().conventionalKb));
+    m.write16(kBase + kKeyHead, kKeyRing);
+    m.write16(kBase + kKeyTail, kKeyRing);
+    m.write16(kBase + kKeyRingStart, kKeyRing);
+    m.write16(kBase + kKeyRingLimit, kKeyRingEnd);
+    const uint32_t ticks = time_of_day::nearestTick(machine_.config().startHundredths);
+    m.write16(kBase + kTicks, uint16_t(ticks));
+    m.write16(kBase + kTicks + 2, uint16_t(ticks >> 16));
 }
 
 uint32_t Bios::tickCount() const {
     const Memory& m = machine_.memory();
-    return uint32_t(m.read16(kBda + kTicks)) | (uint32_t(m.read16(kBda + kTicks + 2)) << 16);
+    return uint32_t(m.read16(kBase + kTicks)) | (uint32_t(m.read16(kBase + kTicks + 2)) << 16);
 }
 
 void Bios::timerInterrupt() {
@@ -67,90 +67,90 @@ void Bios::timerInterrupt() {
     uint32_t ticks = tickCount() + 1;
     if (ticks >= kTicksPerDay) {
         ticks = 0;
-        m.write8(kBda + kMidnight, 1);
+        m.write8(kBase + kMidnight, 1);
     }
-    m.write16(kBda + kTicks, uint16_t(ticks));
-    m.write16(kBda + kTicks + 2, uint16_t(ticks >> 16));
-    if (const uint8_t motor = m.read8(kBda + kMotorCount)) m.write8(kBda + kMotorCount, uint8_t(motor - 1));
+    m.write16(kBase + kTicks, uint16_t(ticks));
+    m.write16(kBase + kTicks + 2, uint16_t(ticks >> 16));
+    if (const uint8_t motor = m.read8(kBase + kMotorCount)) m.write8(kBase + kMotorCount, uint8_t(motor - 1));
     Regs none;
     machine_.cpu().softwareInterrupt(0x1C, none);
     machine_.setInterruptFlag(false);
-    machine_.out(0x20, 0x20);
+    machine_.out(Pic::kCommandPort, Pic::kNonSpecificEoi);
 }
 
 void Bios::keyboardInterrupt() {
     Memory& m = machine_.memory();
-    const uint8_t code = machine_.in(0x60);
-    if (code == 0xE0) {
+    const uint8_t code = machine_.in(KeyboardController::kDataPort);
+    if (code == kExtendedPrefix) {
         extendedPrefix_ = true;
-        machine_.out(0x20, 0x20);
+        machine_.out(Pic::kCommandPort, Pic::kNonSpecificEoi);
         return;
     }
     const bool extended = extendedPrefix_;
     extendedPrefix_ = false;
-    const bool release = code & 0x80;
-    const uint8_t scan = code & 0x7F;
-    uint8_t flags = m.read8(kBda + kShiftFlags);
-    uint8_t flags2 = m.read8(kBda + kShiftFlags2);
+    const bool release = code & kBreakBit;
+    const uint8_t scan = code & uint8_t(~kBreakBit);
+    uint8_t flags = m.read8(kBase + kShiftFlags);
+    uint8_t flags2 = m.read8(kBase + kShiftFlags2);
     auto hold = [&](uint8_t bit) { flags = release ? uint8_t(flags & ~bit) : uint8_t(flags | bit); };
-    auto toggle = [&](uint8_t bit, uint8_t heldBit) {
+    auto toggle = [&](uint8_t bit) {  // 0018h marks the key as held in the toggle's own bit
         if (release) {
-            flags2 &= uint8_t(~heldBit);
-        } else if (!(flags2 & heldBit)) {  // typematic repeats do not toggle again
+            flags2 &= uint8_t(~bit);
+        } else if (!(flags2 & bit)) {  // typematic repeats do not toggle again
             flags ^= bit;
-            flags2 |= heldBit;
+            flags2 |= bit;
         }
     };
     switch (scan) {
-        case 0x2A: if (!extended) hold(0x02); break;  // E0 2A is a fake shift around grey keys
-        case 0x36: if (!extended) hold(0x01); break;
-        case 0x1D: hold(0x04); break;
-        case 0x38: hold(0x08); break;
-        case 0x46: toggle(0x10, 0x10); break;
-        case 0x45: toggle(0x20, 0x20); break;
-        case 0x3A: toggle(0x40, 0x40); break;
-        case 0x52: toggle(0x80, 0x80); [[fallthrough]];  // Insert toggles and is a key
+        case 0x2A: if (!extended) hold(kLeftShift); break;  // E0 2A is a fake shift around grey keys
+        case 0x36: if (!extended) hold(kRightShift); break;
+        case 0x1D: hold(kCtrl); break;
+        case 0x38: hold(kAlt); break;
+        case 0x46: toggle(kScrollLockOn); break;
+        case 0x45: toggle(kNumLockOn); break;
+        case 0x3A: toggle(kCapsLockOn); break;
+        case 0x52: toggle(kInsertOn); [[fallthrough]];  // Insert toggles and is a key
         default:
             if (!release) {
                 char c = 0;
                 if (scan < sizeof kPlain - 1 && !extended) {
-                    const bool shift = flags & 0x03;
+                    const bool shift = flags & (kLeftShift | kRightShift);
                     c = shift ? kShifted[scan] : kPlain[scan];
-                    if ((flags & 0x40) && c >= 'a' && c <= 'z') c = char(c - 32);
-                    else if ((flags & 0x40) && c >= 'A' && c <= 'Z') c = char(c + 32);
-                    if ((flags & 0x04) && c >= 'a' && c <= 'z') c = char(c - 96);
-                    if ((flags & 0x04) && c >= 'A' && c <= 'Z') c = char(c - 64);
+                    if ((flags & kCapsLockOn) && c >= 'a' && c <= 'z') c = char(c - 32);
+                    else if ((flags & kCapsLockOn) && c >= 'A' && c <= 'Z') c = char(c + 32);
+                    if ((flags & kCtrl) && c >= 'a' && c <= 'z') c = char(c - 96);
+                    if ((flags & kCtrl) && c >= 'A' && c <= 'Z') c = char(c - 64);
                 }
                 if (scan != 0) storeKey(uint16_t((scan << 8) | uint8_t(c)));
             }
             break;
     }
-    m.write8(kBda + kShiftFlags, flags);
-    m.write8(kBda + kShiftFlags2, flags2);
-    machine_.out(0x20, 0x20);
+    m.write8(kBase + kShiftFlags, flags);
+    m.write8(kBase + kShiftFlags2, flags2);
+    machine_.out(Pic::kCommandPort, Pic::kNonSpecificEoi);
 }
 
 void Bios::storeKey(uint16_t key) {
     Memory& m = machine_.memory();
-    const uint16_t tail = m.read16(kBda + kKeyTail);
+    const uint16_t tail = m.read16(kBase + kKeyTail);
     uint16_t next = uint16_t(tail + 2);
     if (next >= kKeyRingEnd) next = kKeyRing;
-    if (next == m.read16(kBda + kKeyHead)) return;  // full: the key is lost
-    m.write16(kBda + tail, key);
-    m.write16(kBda + kKeyTail, next);
+    if (next == m.read16(kBase + kKeyHead)) return;  // full: the key is lost
+    m.write16(kBase + tail, key);
+    m.write16(kBase + kKeyTail, next);
 }
 
 int Bios::keysBuffered() const {
     const Memory& m = machine_.memory();
-    const int head = m.read16(kBda + kKeyHead), tail = m.read16(kBda + kKeyTail);
+    const int head = m.read16(kBase + kKeyHead), tail = m.read16(kBase + kKeyTail);
     return ((tail - head + (kKeyRingEnd - kKeyRing)) % (kKeyRingEnd - kKeyRing)) / 2;
 }
 
 uint16_t Bios::keyAt(int index) const {
     const Memory& m = machine_.memory();
-    int at = m.read16(kBda + kKeyHead) + 2 * index;
+    int at = m.read16(kBase + kKeyHead) + 2 * index;
     if (at >= kKeyRingEnd) at -= kKeyRingEnd - kKeyRing;
-    return m.read16(kBda + uint32_t(at));
+    return m.read16(kBase + uint32_t(at));
 }
 
 }  // namespace pc

@@ -10,7 +10,11 @@
 // 10h, handed to the display adapter; a dummy IRET for every other vector.
 // Leaves out: the beep on a full key ring, Ctrl+Alt+Del, Ctrl+Break (INT 1Bh
 // is called, it returns), Pause, PrtSc's screen print, INT 16h and INT 1Ah.
-// Facts: IBM PC/AT Technical Reference BIOS listing; pc-hardware notes 5, 7.
+// Facts: IBM PC/AT Technical Reference, BIOS listing: INT 08h runs STI,
+// counts 0040:006Ch, rolls over at 1800B0h ticks (setting 0040:0070h), counts
+// the motor down, calls INT 1Ch and sends EOI; INT 09h keeps the shift flags
+// at 0040:0017h-0018h and stores (scan << 8) | character at the ring's tail,
+// losing the key when 15 wait.
 #pragma once
 
 #include <cstdint>

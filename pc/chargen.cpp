@@ -19,18 +19,87 @@ constexpr Arms kBoxArms[0xDA - 0xB3 + 1] = {
     {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},  // CB CC CD CE
     {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},  // CF D0 D1 D2
     {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1},  // D3 D4 D5 D6
-    {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 1}, {0, 1, 0, 1},  // D7 D8 D9 DA
+    {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},  // D7 D8 D9 DA
 };
 
-constexpr uint8_t dots(int first, int last) {  // columns first..last lit
-    uint8_t bits = 0;
-    for (int x = first; x <= last; ++x) bits = uint8_t(bits | (0x80 >> x));
-    return bits;
+// Where the strokes run: a single line through column 3 or row `centre`, a
+// double one a dot either side of it. Horizontal strokes reach the cell's
+// eighth column, so that a 9-dot VGA cell continues them.
+constexpr int kSingleColumn = 3, kLeftRail = kSingleColumn - 1, kRightRail = kSingleColumn + 1, kLastColumn = 7;
+constexpr int centreRow(int h) { return h / 2 - 1; }
+
+constexpr void dot(uint8_t* out, int x, int y) { out[y] = uint8_t(out[y] | (0x80 >> x)); }
+
+// Two double lines meeting: the outline of the bands they would fill, so
+// that each rail turns into the rail of the other line on its side and the
+// double lines stay two strokes apart (an L is two nested corners, a cross
+// four). The bands run on past the cell's edge.
+constexpr void drawDoubleJunction(const Arms& a, int h, uint8_t* out) {
+    const int top = centreRow(h) - 1, bottom = centreRow(h) + 1;
+    const auto inBand = [&](int x, int y) {
+        if (x < 0 || y < 0 || x > kLastColumn || y >= h) return true;
+        const bool across = x >= kLeftRail && x <= kRightRail && ((a.up && y <= bottom) || (a.down && y >= top));
+        const bool along = y >= top && y <= bottom && ((a.left && x <= kRightRail) || (a.right && x >= kLeftRail));
+        return across || along;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x <= kLastColumn; ++x) {
+            if (!inBand(x, y)) continue;
+            bool edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) edge = edge || !inBand(x + dx, y + dy);
+            if (edge) dot(out, x, y);
+        }
 }
 
-// Rows of one glyph into `out` (height entries).
+// One direction's strokes (vertical or horizontal) of a box glyph: `first`
+// and `second` are its arms (up and down, or left and right), `kind` 1 or 2;
+// `cross` is the kind of the other direction and `crossThrough` whether that
+// runs from edge to edge. An arm runs from its edge to where it meets the
+// other direction: its centre line when that is single or of the same kind;
+// for a single arm against a double line, the near rail of a line that runs
+// on through the cell, else the far rail, so that a corner closes and a T
+// does not cut the through line. An arm whose opposite arm is there too is
+// one line from edge to edge.
+struct Strokes {
+    int first, second, kind, cross;
+    bool crossThrough;
+};
+template <class Line>
+constexpr void drawStrokes(const Strokes& s, int centre, int last, Line line) {
+    if (s.kind == 0) return;
+    int firstEnd = centre, secondStart = centre;
+    if (s.kind == 1 && s.cross == 2) {
+        firstEnd = s.crossThrough ? centre - 1 : centre + 1;
+        secondStart = s.crossThrough ? centre + 1 : centre - 1;
+    }
+    const int offsets[2] = {s.kind == 1 ? 0 : -1, 1};
+    for (int i = 0; i < s.kind; ++i) {
+        if (s.first && s.second) line(offsets[i], 0, last);
+        else if (s.first) line(offsets[i], 0, firstEnd);
+        else line(offsets[i], secondStart, last);
+    }
+}
+
+constexpr void drawBox(const Arms& a, int h, uint8_t* out) {
+    const int vertical = a.up > a.down ? a.up : a.down;
+    const int horizontal = a.left > a.right ? a.left : a.right;
+    if (vertical == 2 && horizontal == 2) return drawDoubleJunction(a, h, out);
+    const int cy = centreRow(h);
+    drawStrokes(Strokes{a.up, a.down, vertical, horizontal, a.left && a.right}, cy, h - 1,
+                [&](int offset, int from, int to) {
+                    for (int y = from; y <= to; ++y) dot(out, kSingleColumn + offset, y);
+                });
+    drawStrokes(Strokes{a.left, a.right, horizontal, vertical, a.up && a.down}, kSingleColumn, kLastColumn,
+                [&](int offset, int from, int to) {
+                    for (int x = from; x <= to; ++x) dot(out, x, cy + offset);
+                });
+}
+
+// Rows of one glyph into `out` (height entries, all 0 on entry).
 constexpr void drawGlyph(uint8_t code, int h, uint8_t* out) {
     const int half = h / 2;
+    if (code >= 0xB3 && code <= 0xDA) return drawBox(kBoxArms[code - 0xB3], h, out);
     for (int y = 0; y < h; ++y) {
         uint8_t bits = 0;
         switch (code) {
@@ -44,26 +113,10 @@ constexpr void drawGlyph(uint8_t code, int h, uint8_t* out) {
             case 0xDE: bits = 0x0F; break;
             case 0xDF: bits = y < half ? 0xFF : 0x00; break;
             default: {
-                if (code >= 0xB3 && code <= 0xDA) {
-                    // Single strokes through column 3 and row cy; double ones
-                    // one dot either side, reaching across the junction.
-                    const Arms a = kBoxArms[code - 0xB3];
-                    const int cy = half - 1;
-                    const auto vertical = [&](uint8_t kind) -> uint8_t {
-                        return kind == 1 ? dots(3, 3) : kind == 2 ? uint8_t(dots(2, 2) | dots(4, 4)) : 0;
-                    };
-                    if (y <= cy + (a.up == 2 ? 1 : 0)) bits |= vertical(a.up);
-                    if (y >= cy - (a.down == 2 ? 1 : 0)) bits |= vertical(a.down);
-                    const bool onSingle = y == cy;
-                    const bool onDouble = y == cy - 1 || y == cy + 1;
-                    if ((a.left == 1 && onSingle) || (a.left == 2 && onDouble)) bits |= dots(0, a.left == 2 ? 4 : 3);
-                    if ((a.right == 1 && onSingle) || (a.right == 2 && onDouble)) bits |= dots(a.right == 2 ? 2 : 3, 7);
-                } else {
-                    // Placeholder: a hollow box inside the cell.
-                    const int top = h / 8, bottom = h - 1 - h / 8;
-                    if (y == top || y == bottom) bits = 0x7E;
-                    else if (y > top && y < bottom) bits = 0x42;
-                }
+                // Placeholder: a hollow box inside the cell.
+                const int top = h / 8, bottom = h - 1 - h / 8;
+                if (y == top || y == bottom) bits = 0x7E;
+                else if (y > top && y < bottom) bits = 0x42;
                 break;
             }
         }

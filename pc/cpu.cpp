@@ -1,7 +1,5 @@
 #include "pc/cpu.h"
 
-#include <cstdio>
-
 #include "pc/fault.h"
 #include "pc/layout.h"
 #include "pc/machine.h"
@@ -16,12 +14,8 @@ const std::string kNoName;
 class Nested {
 public:
     explicit Nested(int& nesting) : nesting_(nesting) {
-        if (nesting_ >= Cpu::kMaxNesting) {
-            char text[96];
-            std::snprintf(text, sizeof text, "far calls and interrupts nested %d deep: the program's stack overflowed",
-                          nesting_ + 1);
-            throw MachineFault(text);
-        }
+        if (nesting_ >= Cpu::kMaxNesting)
+            machineFault("far calls and interrupts nested %d deep: the program's stack overflowed", nesting_ + 1);
         ++nesting_;
     }
     ~Nested() { --nesting_; }
@@ -60,14 +54,10 @@ const std::string& Cpu::nameAt(FarPtr address) const {
 const Cpu::Entry& Cpu::entryAt(FarPtr address, const char* how, int vector) const {
     auto it = routines_.find(address.linear());
     if (it == routines_.end()) {
-        char text[128];
         if (vector >= 0)
-            std::snprintf(text, sizeof text, "interrupt %02Xh: its vector %04X:%04X points where no routine lives",
-                          vector, address.segment, address.offset);
-        else
-            std::snprintf(text, sizeof text, "%s to %04X:%04X, where no routine lives", how, address.segment,
-                          address.offset);
-        throw MachineFault(text);
+            machineFault("interrupt %02Xh: its vector %04X:%04X points where no routine lives", vector, address.segment,
+                         address.offset);
+        machineFault("%s to %04X:%04X, where no routine lives", how, address.segment, address.offset);
     }
     return it->second;
 }

@@ -1,9 +1,12 @@
 #include "pc/dos.h"
 
+#include <algorithm>
+
 #include "pc/bios.h"
 #include "pc/fault.h"
 #include "pc/layout.h"
 #include "pc/machine.h"
+#include "pc/time_of_day.h"
 
 namespace pc {
 
@@ -63,8 +66,7 @@ void Dos::forEachBlock(Visit&& visit) const {
     Block b;
     for (uint32_t mcb = layout::kProgramMcbSegment; mcb <= 0xFFFF && readBlock(uint16_t(mcb), b);
          mcb += uint32_t(b.size) + 1) {
-        visit(b);
-        if (b.last) break;
+        if (!visit(b) || b.last) break;
     }
 }
 
@@ -72,16 +74,9 @@ uint16_t Dos::largestFreeBlock() const {
     uint16_t largest = 0;
     forEachBlock([&](const Block& b) {
         if (b.owner == 0 && b.size > largest) largest = b.size;
+        return true;
     });
     return largest;
-}
-
-uint16_t Dos::freeParagraphs() const {
-    uint32_t total = 0;
-    forEachBlock([&](const Block& b) {
-        if (b.owner == 0) total += b.size;
-    });
-    return uint16_t(total);
 }
 
 void Dos::allocate(Regs& r) {
@@ -92,43 +87,43 @@ void Dos::allocate(Regs& r) {
         r.bx = 0;
         return;
     }
-    Block b;
     uint16_t largest = 0;
-    for (uint32_t mcb = layout::kProgramMcbSegment; readBlock(uint16_t(mcb), b); mcb += uint32_t(b.size) + 1) {
-        if (b.owner == 0) {
-            if (b.size >= wanted) {
-                if (b.size > wanted) {
-                    writeBlock(Block{uint16_t(b.mcb + wanted + 1), b.last, 0, uint16_t(b.size - wanted - 1)});
-                    b.last = false;
-                }
-                b.owner = layout::kProgramPspSegment;
-                b.size = wanted;
-                writeBlock(b);
-                r.carry = false;
-                r.ax = uint16_t(b.mcb + 1);
-                return;
-            }
-            if (b.size > largest) largest = b.size;
+    bool found = false;
+    forEachBlock([&](Block b) {
+        if (b.owner != 0) return true;
+        if (b.size < wanted) {
+            largest = std::max(largest, b.size);
+            return true;
         }
-        if (b.last) break;
-    }
-    r.carry = true;
+        if (b.size > wanted) {
+            writeBlock(Block{uint16_t(b.mcb + wanted + 1), b.last, 0, uint16_t(b.size - wanted - 1)});
+            b.last = false;
+        }
+        b.owner = layout::kProgramPspSegment;
+        b.size = wanted;
+        writeBlock(b);
+        r.ax = uint16_t(b.mcb + 1);
+        found = true;
+        return false;
+    });
+    r.carry = !found;
+    if (found) return;
     r.ax = kErrorNoMemory;
     r.bx = largest;
 }
 
 void Dos::release(Regs& r) {
+    bool released = false;
+    forEachBlock([&](Block b) {
+        if (uint32_t(b.mcb) + 1 != r.es || b.mcb == layout::kProgramMcbSegment) return true;
+        b.owner = 0;
+        writeBlock(b);
+        released = true;
+        return false;
+    });
+    r.carry = !released;
+    if (released) return;
     Block b;
-    for (uint32_t mcb = layout::kProgramMcbSegment; readBlock(uint16_t(mcb), b); mcb += uint32_t(b.size) + 1) {
-        if (uint32_t(b.mcb) + 1 == r.es && b.mcb != layout::kProgramMcbSegment) {
-            b.owner = 0;
-            writeBlock(b);
-            r.carry = false;
-            return;
-        }
-        if (b.last) break;
-    }
-    r.carry = true;
     r.ax = readBlock(uint16_t(r.es - 1), b) ? kErrorArenaTrashed : kErrorBadBlock;
 }
 
@@ -163,8 +158,7 @@ void Dos::resize(Regs& r) {
 }
 
 void Dos::timeOfDay(Regs& r) const {
-    const uint64_t ticks = machine_.bios().tickCount();
-    const uint64_t hundredths = ticks * 6553600 / kPitHz % kHundredthsPerDay;
+    const uint32_t hundredths = time_of_day::hundredthsAt(machine_.bios().tickCount());
     r.setCh(uint8_t(hundredths / 360000));
     r.setCl(uint8_t(hundredths / 6000 % 60));
     r.setDh(uint8_t(hundredths / 100 % 60));

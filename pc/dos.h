@@ -10,7 +10,8 @@
 // Leaves out: files through INT 21h (the program uses the C runtime's
 // streams), the date, upper memory, allocation strategies other than first
 // fit, and the PSP's contents beyond its place in the chain.
-// Facts: pc-hardware note 4; RBIL INT 21h 2C, 30, 48, 49.
+// Facts: RBIL INT 21h 25, 2C, 30, 35, 48, 49, 4A; the time of day is
+// ticks x 6553600 / 1193180 hundredths, as FreeDOS's kernel/sysclk.c has it.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,6 @@ class Machine;
 class Dos {
 public:
     static constexpr FarPtr kServices{0x0050, 0x0100};
-    static constexpr uint32_t kHundredthsPerDay = 8'640'000;
-    static constexpr uint64_t kPitHz = 1'193'180;  // the figure DOS's conversion uses
 
     explicit Dos(Machine& machine) : machine_(machine) {}
 
@@ -34,7 +33,6 @@ public:
 
     // Arena inspection for tests and reports.
     uint16_t largestFreeBlock() const;
-    uint16_t freeParagraphs() const;
 
 private:
     void services(Regs& r);
@@ -50,7 +48,8 @@ private:
         uint16_t size;  // paragraphs
     };
     bool readBlock(uint16_t mcb, Block& out) const;
-    // Calls visit(block) along the chain, as far as it is intact.
+    // Calls visit(block) along the chain, as far as it is intact and stays
+    // below 1 MiB, until visit returns false.
     template <class Visit>
     void forEachBlock(Visit&& visit) const;
     void writeBlock(const Block& b);

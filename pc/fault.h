@@ -14,6 +14,9 @@ public:
     explicit MachineFault(const std::string& what) : std::runtime_error(what) {}
 };
 
+// Throws a MachineFault whose report is formatted as printf formats it.
+[[noreturn]] void machineFault(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The program called exit(status). Unwinds the program back to the host.
 struct ProgramExit {
     int status;

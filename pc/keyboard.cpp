@@ -23,7 +23,7 @@ void KeyboardController::onByteTime(Time) {
 }
 
 uint8_t KeyboardController::read(uint16_t port) {
-    if (port == 0x64) return uint8_t(0x1C | (full_ ? 0x01 : 0x00));  // system flag, unlocked, buffer state
+    if (port == kStatusPort) return uint8_t(kSystemFlag | kNotInhibited | (full_ ? kOutputFull : 0));
     if (full_) {
         full_ = false;
         scheduleNext(machine_.scheduler().now() + byteTime_);

@@ -4,7 +4,7 @@
 // one at a time into the controller's output buffer; each byte raises IRQ1;
 // a read of port 60h frees the buffer and the next byte follows after one
 // byte time of the keyboard's serial line. Port 64h reports "output buffer
-// full" in bit 0. Unread bytes wait in the buffer (the controller never
+// full" in bit 0, beside the system flag and an open keylock. Unread bytes wait in the buffer (the controller never
 // drops them).
 // Leaves out: commands to the controller or the keyboard, LEDs, the XT's
 // port 61h acknowledge, scan-code translation (bytes arrive in set 1).
@@ -25,6 +25,12 @@ class Machine;
 
 class KeyboardController : public PortDevice {
 public:
+    static constexpr uint16_t kDataPort = 0x60, kStatusPort = 0x64;
+    // Status register bits.
+    static constexpr uint8_t kOutputFull = 0x01;     // a byte waits at port 60h
+    static constexpr uint8_t kSystemFlag = 0x04;     // set once the self test has passed
+    static constexpr uint8_t kNotInhibited = 0x10;   // the keylock is open
+
     KeyboardController(Machine& machine, Time byteTime) : machine_(machine), byteTime_(byteTime) {}
 
     std::span<const uint16_t> ports() const override { return kPorts; }
@@ -42,7 +48,7 @@ public:
 private:
     void scheduleNext(Time earliest);
 
-    static constexpr std::array<uint16_t, 2> kPorts{0x60, 0x64};
+    static constexpr std::array<uint16_t, 2> kPorts{kDataPort, kStatusPort};
     Machine& machine_;
     Time byteTime_;
     std::deque<uint8_t> pending_;

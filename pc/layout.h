@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
+
 namespace pc::layout {
 
 inline constexpr uint16_t kBiosDataSegment = 0x0040;
@@ -25,6 +27,9 @@ inline constexpr uint16_t kProgramCodeSegment = 0x0711;
 inline constexpr uint16_t kProgramDataSegment = 0x1711;
 inline constexpr uint16_t kArenaSegment = 0x2711;  // first free MCB
 inline constexpr uint16_t kBiosSegment = 0xF000;
+
+// Linear address of B800:0000, where the adapter reads its picture.
+inline constexpr uint32_t kVideoMemory = uint32_t(kVideoSegment) * 16;
 
 // The data segment's first bytes hold the program's static data and stack;
 // the near heap takes what is left of the 64 KiB.

@@ -1,7 +1,5 @@
 #include "pc/machine.h"
 
-#include <cstdio>
-
 #include "pc/bios.h"
 #include "pc/crt.h"
 #include "pc/dos.h"
@@ -69,9 +67,7 @@ uint8_t Machine::in(uint16_t port) {
     const uint8_t noise = device ? device->pollingNoise(port & 0x3FF) : 0;
     if (!repeated || ((value ^ last.value) & ~noise)) last.pollingSince = now;
     if (repeated && now - last.pollingSince > kPollingLimit) {
-        char text[96];
-        std::snprintf(text, sizeof text, "the program has polled port %03Xh for a minute and it never changed", port);
-        throw MachineFault(text);
+        machineFault("the program has polled port %03Xh for a minute and it never changed", port);
     }
     // A repeated read that sees the same value lasts until the value can
     // change (or something else happens first), so a polling loop costs a
@@ -80,11 +76,7 @@ uint8_t Machine::in(uint16_t port) {
     if (repeated && value == last.value) {
         const Time stable = device ? device->stableUntil(port & 0x3FF, now) : kNever;
         const Time skip = std::min(stable, scheduler_.nextEventTime());
-        if (skip == kNever) {
-            char text[96];
-            std::snprintf(text, sizeof text, "the program polls port %03Xh, which can never change", port);
-            throw MachineFault(text);
-        }
+        if (skip == kNever) machineFault("the program polls port %03Xh, which can never change", port);
         until = std::max(until, skip);
     }
     if (cpu_.depth() == 0 && port == 0x3DA) noteMainFlowRead(port, value);
@@ -144,14 +136,11 @@ void Machine::takeInterrupts() {
         // Interrupts back to back for a virtual minute, as from a timer that
         // runs faster than its handler, leave the program no time at all: it
         // can never go on.
-        if (mainFlow && scheduler_.now() - since > kPollingLimit) {
-            char text[96];
-            std::snprintf(text, sizeof text, "IRQ %d has come back to back for a minute and the program never ran", line);
-            throw MachineFault(text);
-        }
+        if (mainFlow && scheduler_.now() - since > kPollingLimit)
+            machineFault("IRQ %d has come back to back for a minute and the program never ran", line);
         pic_.acknowledge(line);
         ++irqsTaken_[size_t(line)];
-        const uint8_t vector = uint8_t(Pic::kVectorBase + line);
+        const uint8_t vector = pic_.vectorOf(line);
         if (trace_.active()) trace_.each([&](TraceObserver& o) { o.irqDelivered(scheduler_.now(), line, vector); });
         cpu_.hardwareInterrupt(vector);
     }

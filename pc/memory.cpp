@@ -1,17 +1,12 @@
 #include "pc/memory.h"
 
-#include <cstdio>
-
 #include "pc/fault.h"
 
 namespace pc {
 
 uint32_t Memory::check(uint32_t linear, uint32_t count) const {
-    if (linear > kAddressSpaceBytes || count > kAddressSpaceBytes - linear) {
-        char text[96];
-        std::snprintf(text, sizeof text, "memory access of %u bytes at %05Xh leaves the address space", count, linear);
-        throw MachineFault(text);
-    }
+    if (linear > kAddressSpaceBytes || count > kAddressSpaceBytes - linear)
+        machineFault("memory access of %u bytes at %05Xh leaves the address space", count, linear);
     return linear;
 }
 

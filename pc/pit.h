@@ -41,7 +41,6 @@ public:
 
     uint32_t channel0Reload() const { return channels_[0].reload; }
     uint8_t channel0Mode() const { return channels_[0].mode; }
-    bool channel0Running() const { return channels_[0].running; }
 
 private:
     struct Channel {

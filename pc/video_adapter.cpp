@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/layout.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -9,7 +10,6 @@ namespace pc {
 namespace {
 // The shortest time between two frames taken (see the header).
 constexpr Time kMinFrameGap = kOscillatorHz / 1000;
-constexpr uint32_t kVideoMemory = uint32_t(kVideoSegment) * 16;
 }  // namespace
 
 Time DisplayAdapter::now() const { return machine_.scheduler().now(); }
@@ -37,7 +37,7 @@ void DisplayAdapter::bookCapture(Time after) {
 void DisplayAdapter::onRetrace(Time at) {
     ++retraces_;
     if (keepFrames_) {
-        const auto live = machine_.memory().span(kVideoMemory, uint32_t(frameMemory_.size()));
+        const auto live = machine_.memory().span(layout::kVideoMemory, uint32_t(frameMemory_.size()));
         std::copy(live.begin(), live.end(), frameMemory_.begin());
         describe(frame_, retraces_);
     }

@@ -17,7 +17,8 @@
 // would cost a read every 64 us of virtual time). Frames faster than 1 ms
 // (registers far outside any monitor's range) are taken at most once a
 // millisecond; bit 3 still follows every pulse.
-// Facts: pc-hardware note 1 for each adapter's timing.
+// Facts: each adapter's timing is in its own header (video_cga.h,
+// video_ega.h, video_vga.h).
 #pragma once
 
 #include <vector>

@@ -9,9 +9,12 @@
 // register at 3C1h, which leave the flip-flop alone, and of the index at
 // 3C0h (VGA).
 // Leaves out: pel panning's effect and the video status multiplexer.
-// Facts: pc-hardware notes 1-2. The EGA's registers are write-only on IBM's
-// card; ours answer 3C1h with the stored register, as the program's
-// platform contract needs (86Box does the same).
+// Facts: FreeVGA's attribute controller pages and VGADOC vga.txt: the
+// flip-flop alternates index and data writes, a read of 3DAh forces "index
+// next", 3C1h reads (VGA) leave it; index bit 5 clear blanks the picture.
+// The EGA's registers are write-only on IBM's card; ours answer 3C1h with the
+// stored register, as the program's platform contract needs (86Box does the
+// same).
 #pragma once
 
 #include <array>
@@ -41,7 +44,6 @@ public:
     uint8_t reg(uint8_t i) const { return i < count_ ? regs_[i] : 0; }
     // False while the CPU owns the palette (index bit 5 clear): the picture is blanked.
     bool paletteSourceOn() const { return index_ & attribute::kPaletteSource; }
-    bool dataNext() const { return dataNext_; }
 
 private:
     std::array<uint8_t, 0x15> regs_{};

@@ -8,11 +8,13 @@
 // 0087h information byte, 0088h switch and feature settings. Clearing video
 // memory to 0720h words (a grey space) in text modes, 0 in graphics modes.
 // Leaves out: the parameter table pointers (0A8h), the VGA's 0089h/008Ah.
-// Facts: pc-hardware note 3; IBM PC and EGA BIOS listings for the field
-// offsets.
+// Facts: IBM PC and EGA BIOS listings for the field offsets; RBIL INT 10h
+// AH=00h and its BIOS data area table for what a mode set writes.
 #pragma once
 
 #include <cstdint>
+
+#include "pc/bios_data.h"
 
 namespace pc {
 
@@ -29,7 +31,7 @@ struct BiosModeFields {
 struct BiosEgaFields {
     uint8_t rowsMinus1 = 24;
     uint16_t charHeight = 8;
-    uint8_t information = 0x60;   // 0087h: 256 KB, EGA active, cursor emulation
+    uint8_t information = bda::kEga256KbActive;
     uint8_t switches = 0x09;      // 0088h: feature bits (high nibble), switches (low)
 };
 

@@ -9,12 +9,13 @@
 // in 2, in RGBI with the monitor's brown; the BIOS's mode set for 03h and 04h.
 // Leaves out: the 6845 mirrors at 3D0h-3D7h, light pen, composite colour,
 // snow, interlace, modes 00h-02h and 05h-06h in the BIOS.
-// Facts: pc-hardware notes 1-3: dot clock 14.31818 MHz, 8 dots a character
-// in 80-column text, 16 otherwise; line = (R0+1) characters; frame =
-// (R4+1)(R9+1)+R5 lines; vertical sync 16 lines from the first line of row
-// R7; mode 03h 262 lines, 59.923 Hz; blink toggles every 16 frames; the
-// character ROM has 8 rows, so taller rows repeat them; 3D8h, 3D9h and the
-// 6845's R0-R13 are write-only (FFh); status bits 4-7 are not driven (1).
+// Facts (IBM CGA Technical Reference, the 6845 data sheet): dot clock
+// 14.31818 MHz, 8 dots a character in 80-column text, 16 otherwise; line =
+// (R0+1) characters; frame = (R4+1)(R9+1)+R5 lines; vertical sync 16 lines
+// from the first line of row R7; mode 03h 262 lines, 59.923 Hz; blink
+// toggles every 16 frames; the character ROM has 8 rows, so taller rows
+// repeat them; 3D8h, 3D9h and the 6845's R0-R13 are write-only (FFh);
+// status bits 4-7 are not driven (1).
 #pragma once
 
 #include "pc/video_adapter.h"

@@ -15,7 +15,8 @@
 // Leaves out: the mono display's 3B4h decoding and MDA timing (settings 10
 // and 11 keep the colour timing their line count names), the feature
 // connector (CH = 0).
-// Facts: pc-hardware notes 1-3. Of the two readings of the vertical total
+// Facts: IBM EGA Technical Reference (mode tables, switch settings) and
+// RBIL INT 10h AH=12h. Of the two readings of the vertical total
 // (VT+1 or VT+2 lines) ours is VT+2: the 200-line mode's 104h then gives
 // 262 lines, the frame of the Color Display the EGA drives there (the CGA's
 // 59.92 Hz), and the VGA, which keeps the EGA's registers, documents VT+2;

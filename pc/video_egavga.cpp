@@ -1,5 +1,6 @@
 #include "pc/video_egavga.h"
 
+#include "pc/bios_data.h"
 #include "pc/machine.h"
 #include "pc/video_bios.h"
 
@@ -93,7 +94,7 @@ void EgaVgaAdapter::setMode(uint8_t al) {
 
     Memory& memory = machine_.memory();
     biosStoreMode(memory, BiosModeFields{m->mode, m->columns, m->pageBytes, m->cgaModeControl, m->cgaColourSelect});
-    biosStoreEgaFields(memory, BiosEgaFields{24, m->charHeight, uint8_t(keepMemory ? 0xE0 : 0x60), switchByte()});
+    biosStoreEgaFields(memory, BiosEgaFields{24, m->charHeight, uint8_t(bda::kEga256KbActive | (keepMemory ? bda::kEgaKeptMemory : 0)), switchByte()});
 }
 
 void EgaVgaAdapter::describe(Scanout& s, uint64_t frame) const {

@@ -20,9 +20,9 @@
 // B800h window of 32 KiB the text and CGA modes use), font loading
 // (INT 10h AH=11h), the mono configuration's 3B4h/3BAh decoding: the CRTC
 // and status stay at 3D4h/3DAh for every switch setting.
-// Facts: pc-hardware notes 1-3; IBM EGA and VGA BIOS parameter tables for
-// modes 03h and 04h. Character blink toggles every 32 frames, the cursor
-// every 16.
+// Facts: IBM EGA and VGA BIOS parameter tables for modes 03h and 04h; RBIL
+// INT 10h 00h, 10h/00h, 12h/10h, 1Ah/00h. Character blink toggles every 32
+// frames, the cursor every 16.
 #pragma once
 
 #include <array>

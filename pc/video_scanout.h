@@ -16,7 +16,11 @@
 // Leaves out: overscan outside the picture size (the picture is the active
 // area; where the registers display less, the border colour fills the rest),
 // pel panning, underline, the EGA/VGA planar graphics modes, CGA snow.
-// Facts: pc-hardware notes 1-2 (layouts, attributes, the 9th column rule).
+// Facts: IBM CGA, EGA and VGA technical references (FreeVGA, VGADOC): an
+// attribute's bits 3-0 are the foreground, 6-4 the background, 7 blink or
+// background intensity; mode 04h keeps even lines from 0000h and odd ones
+// from 2000h, the left pixel in bits 7-6; in 9-dot cells only C0h-DFh
+// repeat their eighth dot, the others show the background there.
 #pragma once
 
 #include <array>

@@ -15,7 +15,6 @@
 // Facts: see the adapters; this file only counts.
 #pragma once
 
-#include <cstddef>  // pc/clock.h needs size_t
 #include <cstdint>
 
 #include "pc/clock.h"

@@ -16,8 +16,9 @@
 // Leaves out: the 256-colour and planar modes, the DAC's effect on
 // anything but the 64 entries the BIOS loads for modes 03h and 04h (the
 // rest stay 0).
-// Facts: pc-hardware notes 1-3: mode 03h 900 dots x 449 lines at
-// 28.322 MHz = 70.086 Hz, vertical retrace lines 412-413.
+// Facts: IBM VGA BIOS mode table (as in SeaBIOS vgasrc/stdvgamodes.c) and
+// FreeVGA's CRTC pages: mode 03h 900 dots x 449 lines at 28.322 MHz =
+// 70.086 Hz, vertical retrace lines 412-413.
 #pragma once
 
 #include "pc/video_dac.h"

@@ -24,7 +24,7 @@ targets=("$@")
 
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-    -DMERIDOVANTE_FUZZ=ON -DMERIDOVANTE_TESTS=OFF -DMERIDOVANTE_BENCHMARKS=OFF >/dev/null
+    -DMERIDOVANTE_WERROR=ON -DMERIDOVANTE_FUZZ=ON -DMERIDOVANTE_TESTS=OFF -DMERIDOVANTE_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets -j"$(nproc)" >/dev/null
 
 run() {

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, optimised and under the sanitizers,
-# then each fuzz target for 30 seconds.
+# the DOS build in DOSBox and Bochs, then each fuzz target for 30 seconds.
+# Then a packager's plain build with GCC and with clang and its tests, and
+# the installed program and its Debian package, played away from the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release asan
 ctest --preset release
 ctest --preset asan
+scripts/check-dos.sh
 scripts/fuzz.sh 30
+scripts/check-builds.sh
+scripts/check-install.sh

@@ -1,8 +1,9 @@
-// INT 10h as each adapter's BIOS answers it (pc-hardware note 3).
+// INT 10h as each adapter's BIOS answers it (RBIL INT 10h 00h, 10h/00h,
+// 12h/10h and 1Ah/00h; IBM's BIOS listings).
 #include <gtest/gtest.h>
 
-#include "src/video.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/video_modes.h"
 
 using namespace testing_support;
 
@@ -163,8 +164,8 @@ TEST(VideoBios, ModeNumberBit7KeepsVideoMemoryOnEgaAndVgaOnly) {
     }
 }
 
-// Setting mode 03h again after the program's 160x100 set-up brings back
-// the text mode's rows and blinking, whatever the program changed.
+// Setting mode 03h again after the 160x100 set-up brings back the text
+// mode's rows and blinking, whatever the set-up changed.
 TEST(VideoBios, ModeSetUndoesThe160x100Changes) {
     struct Case {
         pc::AdapterKind adapter;
@@ -176,8 +177,8 @@ TEST(VideoBios, ModeSetUndoesThe160x100Changes) {
         SCOPED_TRACE(std::string(pc::adapterName(c.adapter)) + " switch " + std::to_string(c.egaSwitch));
         pc::Machine m = machine(c.adapter, c.egaSwitch);
         runProgram(m, [&] {
-            meridovante::video_init(2);
-            meridovante::video_deinit();
+            set160x100(m);
+            setBiosMode(0x03);
             pc::pokeb(pc::FarPtr{0xB800, 2}, 0xDB);
             pc::pokeb(pc::FarPtr{0xB800, 3}, 0x8F);  // a blinking white block in cell 1, away from the cursor
             if (c.adapter != pc::AdapterKind::Cga) {

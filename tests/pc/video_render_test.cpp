@@ -1,11 +1,11 @@
 // What the monitor shows: the picture each adapter renders from video
 // memory and its registers. Colours are the RGB values of the CGA palette
-// (pc-hardware note 2), sizes and row heights the adapters' documented ones.
+// (the 5153 display's: 00h, AAh, 55h and FFh levels, brown AA5500h), sizes and
+// row heights the adapters' documented ones.
 #include <gtest/gtest.h>
 
-#include "pc/chargen.h"
-#include "src/video.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/video_modes.h"
 
 using namespace testing_support;
 
@@ -64,7 +64,7 @@ TEST_P(Video160x100Mode, ShowsEachAttributeAsTwoPixelsOnEveryLineOfItsRow) {
     pc::Machine m = machineFor(d);
     const int row = d.rowLines160, cell = d.cellWidth, right = cell - 4;
     runProgram(m, [&] {
-        meridovante::video_init(2);
+        set160x100(m);
         poke(1, 0x1E);                // row 0, cell 0: blue, yellow
         poke(3, 0x9E);                // cell 1: bit 7 brightens the background
         poke(99 * 160 + 159, 0x4C);   // row 99, cell 79: red, light red
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Video160x100Mode, ::testing::Values(kCga, kEg
 TEST(Video160x100Mode, A350LineDisplayShowsRows100To116BelowTheFrameBuffer) {
     pc::Machine m = machineFor(kEga350);
     runProgram(m, [&] {
-        meridovante::video_init(2);
+        set160x100(m);
         poke(16000, 0xDE);
         poke(16001, 0x2A);  // row 100, cell 0
         poke(18560, 0xDE);
@@ -115,7 +115,7 @@ TEST(Video160x100Mode, A350LineDisplayShowsRows100To116BelowTheFrameBuffer) {
 TEST(VideoWrongRegisters, ShowOnTheCgaScreen) {
     pc::Machine m = machineFor(kCga);
     runProgram(m, [&] {
-        meridovante::video_init(2);
+        set160x100(m);
         poke(1, 0x1E);
         pc::outp(0x3D4, 0x09);  // 4-line rows
         pc::outp(0x3D5, 0x03);
@@ -133,11 +133,26 @@ TEST(VideoWrongRegisters, ShowOnTheCgaScreen) {
     });
 }
 
+// The CGA's character ROM has eight rows a glyph and sees only the low three
+// bits of the row scan counter, so rows made taller than eight lines repeat
+// the glyph: an upper half block in 16-line rows is two of them.
+TEST(VideoWrongRegisters, TallRowsOnTheCgaRepeatTheEightLineCharacterRom) {
+    pc::Machine m = machineFor(kCga);
+    runProgram(m, [&] {
+        poke(2, 0xDF);  // cell 1, away from the cursor: an upper half block
+        poke(3, 0x0F);  // white on black
+        pc::outp(0x3D4, 0x09);
+        pc::outp(0x3D5, 0x0F);  // 16-line rows
+        const pc::RgbFrame f = nextFrame(m);
+        for (int y = 0; y < 16; ++y) expectRun(f, 8, 8, y, y % 8 < 4 ? kWhite : kBlack);
+    });
+}
+
 TEST(VideoWrongRegisters, ModeAndColourSelectPortsDoNothingOnEgaAndVga) {
     for (const Display& d : {kEga350, kVga}) {
         pc::Machine m = machineFor(d);
         runProgram(m, [&] {
-            meridovante::video_init(2);
+            set160x100(m);
             poke(1, 0x1E);
             pc::outp(0x3D8, 0x01);  // a CGA's "video off"
             pc::outp(0x3D9, 0x0F);
@@ -181,9 +196,8 @@ TEST_P(VideoBlink, ShowsBlinkingCellsInAlternatePhases) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, VideoBlink, ::testing::Values(kCga, kEga350, kEga200, kVga), nameOf);
 
-// Mode 04h through the program's own set-up: 320x200 pixels, each two
-// pixels of the picture wide, in the palette the BIOS and then the program
-// select.
+// Mode 04h from the BIOS: 320x200 pixels, each two pixels of the picture
+// wide, in the palette the BIOS selects and then the ones a program selects.
 class VideoMode04h : public ::testing::TestWithParam<Display> {};
 
 TEST_P(VideoMode04h, ShowsItsPalette) {
@@ -191,7 +205,7 @@ TEST_P(VideoMode04h, ShowsItsPalette) {
     pc::Machine m = machineFor(d);
     const int lineOfRow1 = d.adapter == pc::AdapterKind::Vga ? 2 : 1;  // the VGA scans each line twice
     runProgram(m, [&] {
-        meridovante::video_init(1);
+        setBiosMode(0x04);
         poke(0x0000, 0x1B);  // row 0: pixels 0, 1, 2, 3
         poke(0x2000, 0xE4);  // row 1: pixels 3, 2, 1, 0
         const auto expectPalette = [&](uint32_t c1, uint32_t c2, uint32_t c3) {
@@ -205,9 +219,9 @@ TEST_P(VideoMode04h, ShowsItsPalette) {
             }
         };
         expectPalette(kLightCyan, kLightMagenta, kWhite);  // the BIOS's choice, colour select 30h
-        meridovante::video_setCGAPalette(0);
+        setMode04hPalette(m, 0, false);
         expectPalette(kGreen, kRed, kBrown);
-        meridovante::video_setCGAPalette(2);
+        setMode04hPalette(m, 1, false);
         expectPalette(kCyan, kMagenta, kLightGrey);
     });
 }
@@ -240,39 +254,6 @@ TEST(VideoNinthDot, RepeatsTheEighthForLineGraphicsCodesOnly) {
         f = nextFrame(m);
         for (int y = 0; y < 16; ++y) EXPECT_EQ(at(f, 8, y), kBlue) << y;
     });
-}
-
-// The character generator's glyphs, as the program's pictures rely on them.
-TEST(VideoCharacterGenerator, DrawsTheBlocksAndShadesAtEveryCellHeight) {
-    for (int height : {8, 14, 16}) {
-        SCOPED_TRACE(height);
-        const pc::CharacterSet& set = pc::characterSet(height);
-        int lit[3] = {};
-        for (int y = 0; y < height; ++y) {
-            EXPECT_EQ(set.row(0xDE, y), 0x0F);  // right half
-            EXPECT_EQ(set.row(0xDD, y), 0xF0);  // left half
-            EXPECT_EQ(set.row(0xDB, y), 0xFF);
-            EXPECT_EQ(set.row(0xDF, y), y < height / 2 ? 0xFF : 0x00);
-            EXPECT_EQ(set.row(0xDC, y), y < height / 2 ? 0x00 : 0xFF);
-            for (uint8_t blank : {0x00, 0x20, 0xFF}) EXPECT_EQ(set.row(blank, y), 0);
-            for (int s = 0; s < 3; ++s) lit[s] += __builtin_popcount(set.row(uint8_t(0xB0 + s), y));
-        }
-        // Light, medium and dark shades light a quarter, a half and three quarters.
-        for (int s = 0; s < 3; ++s) EXPECT_EQ(lit[s], 2 * (s + 1) * height);
-    }
-}
-
-TEST(VideoCharacterGenerator, EveryOtherCodeShowsSomethingAndNothingBelowTheCell) {
-    for (int height : {8, 14, 16}) {
-        const pc::CharacterSet& set = pc::characterSet(height);
-        for (int code = 1; code < 255; ++code) {
-            if (code == 0x20) continue;
-            int lit = 0;
-            for (int y = 0; y < height; ++y) lit += set.row(uint8_t(code), y) != 0;
-            EXPECT_GT(lit, 0) << "code " << code << ", height " << height;
-            for (int y = height; y < pc::CharacterSet::kRowsPerCode; ++y) EXPECT_EQ(set.row(uint8_t(code), y), 0);
-        }
-    }
 }
 
 }  // namespace

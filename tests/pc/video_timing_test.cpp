@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "src/video.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/video_modes.h"
 
 using namespace testing_support;
 
@@ -19,7 +19,7 @@ struct Timing {
     const char* name;
     pc::AdapterKind adapter;
     int egaSwitch;
-    bool demoMode;  // after the program's 160x100 set-up
+    bool mode160x100;  // after the 160x100 set-up
     double clockHz;
     int dotsPerLine, linesPerFrame, retraceLines;
     double refreshHz;
@@ -74,7 +74,7 @@ TEST_P(VideoTiming, RetraceStartsComeAtTheAdaptersRateAndBit3LastsItsLines) {
     const double frame = ticks(double(t.dotsPerLine) * t.linesPerFrame, t.clockHz);
     const double retrace = ticks(double(t.dotsPerLine) * t.retraceLines, t.clockHz);
     runProgram(m, [&] {
-        if (t.demoMode) meridovante::video_init(2);
+        if (t.mode160x100) set160x100(m);
         const Edges e = pollRetraces(m, 200);
         ASSERT_EQ(e.rises.size(), 200u);
         for (size_t k = 1; k < e.rises.size(); ++k)
@@ -92,7 +92,7 @@ TEST_P(VideoTiming, AVirtualMinuteHoldsExactlyTheFramesItsRateGives) {
     std::vector<pc::Time> starts;
     pc::Time end = 0;
     runProgram(m, [&] {
-        if (t.demoMode) meridovante::video_init(2);
+        if (t.mode160x100) set160x100(m);
         m.hooks().retrace = [&] { starts.push_back(m.scheduler().now()); };
         end = m.scheduler().now() + seconds(60);
         m.advanceTo(end);
@@ -108,7 +108,7 @@ TEST_P(VideoTiming, AVirtualMinuteHoldsExactlyTheFramesItsRateGives) {
 INSTANTIATE_TEST_SUITE_P(Adapters, VideoTiming, ::testing::ValuesIn(kTimings),
                          [](const ::testing::TestParamInfo<Timing>& p) { return std::string(p.param.name); });
 
-// The program's retrace wait (bit 3 clear, then set) is a polling loop the
+// A retrace wait (bit 3 clear, then set) is a polling loop the
 // machine skips through: four reads a frame, and about two more for each
 // 50 Hz timer interrupt that breaks in (display enable has changed by then).
 TEST(VideoPolling, TheRetraceWaitCostsAHandfulOfStatusReadsAFrame) {
@@ -117,12 +117,12 @@ TEST(VideoPolling, TheRetraceWaitCostsAHandfulOfStatusReadsAFrame) {
         PortLog log;
         log.reads = true;
         runProgram(m, [&] {
-            meridovante::video_init(2);
+            set160x100(m);
             pc::outp(0x43, 0x34);  // 50 Hz, as the demo's timer runs
             pc::outp(0x40, uint8_t(23863 & 0xFF));
             pc::outp(0x40, uint8_t(23863 >> 8));
             m.trace().attach(&log);
-            for (int frame = 0; frame < 300; ++frame) meridovante::video_waitForRetrace();
+            for (int frame = 0; frame < 300; ++frame) waitForRetrace();
             m.trace().detach(&log);
         });
         size_t reads = 0;

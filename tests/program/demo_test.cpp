@@ -1,10 +1,17 @@
 // The sequencer: effect selection and the overlay-logo reveal.
 #include <gtest/gtest.h>
 
+#include "src/checkbrd.h"
+#include "src/credits.h"
 #include "src/demo.h"
+#include "src/dots.h"
 #include "src/file.h"
 #include "src/hxlogo.h"
+#include "src/keftales.h"
 #include "src/mem.h"
+#include "src/mickey.h"
+#include "src/plasma.h"
+#include "src/rotozoom.h"
 #include "src/timera.h"
 #include "src/video.h"
 #include "tests/support/effect_fixture.h"
@@ -23,6 +30,13 @@ std::vector<uint8_t> picture(uint16_t width, uint16_t height, uint8_t (*pixel)(i
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) file.push_back(pixel(x, y));
     return file;
+}
+
+TEST(Demo, TheEffectTableHoldsTheEightEffectsByIndex) {
+    const EffectUpdate expected[] = {dots_update,         plasma_update, rotozoom_update, mickey_update,
+                                     checkerboard_update, hxlogo_update, keftales_update, credits_update};
+    ASSERT_EQ(size_t(kEffectCount), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(effects[i], expected[i]) << "index " << i;
 }
 
 TEST(Demo, SelectingTheCheckerboardClearsTheScreenNoOtherIndexTouchesIt) {

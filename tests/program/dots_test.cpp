@@ -171,6 +171,36 @@ TEST(Dots, APointAtDepth257BeforeTheStepIsPlottedAndDiesInTheNextFrame) {
 // they die in the frame they are born in.
 constexpr uint16_t kFourDotsAboveTheField = 9070;
 
+// Points move one after the other, each erasing where it was before it is
+// plotted again. D sits on the line of sight from frame 316: alone, it is
+// black for its first four frames (depth band 7), then dark grey, light grey
+// and so on as it nears. With E there too from frame 300, later in the pool,
+// E's plots cover D's, and its erases wipe them: in frame 331 E erases
+// (80, 50) and dies, and in frame 332 E's record, reborn as a random dot,
+// first erases where E was last drawn (and dies at once, above the field).
+class DotsFlicker : public testing::TestWithParam<bool> {};
+
+TEST_P(DotsFlicker, ALaterPointsEraseWipesAnEarlierPointsPlot) {
+    const bool withE = GetParam();
+    std::vector<uint8_t> shown;  // (80, 50) in frames 316-332
+    runEffect(DataFolder{}, [&] {
+        random_setSeed(77);
+        dots_init();
+        for (int frame = 1; frame <= 332; ++frame) {
+            if (frame >= 300) random_setSeed(kFourDotsAboveTheField);
+            if ((withE && frame == 300) || frame == 316) seedNextDot(80, 50);
+            dots_update(0);
+            if (frame >= 316) shown.push_back(pixelAt(80, 50));
+        }
+    });
+    const std::vector<uint8_t> dAlone = {0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 3, 3, 3, 3, 7};
+    const std::vector<uint8_t> eOverD = {7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 0, 0};
+    EXPECT_EQ(shown, withE ? eOverD : dAlone);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondPoint, DotsFlicker, testing::Bool(),
+                         [](const auto& tested) { return tested.param ? "DAndE" : "DAlone"; });
+
 // From frame 300 on every new dot dies at once, and the dots of earlier
 // frames are gone by frame 331: the rings start from a pool of 256 dead
 // records, many of them last drawn somewhere in the field. Shape points erase

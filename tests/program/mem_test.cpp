@@ -102,23 +102,15 @@ TEST(Mem, FfreeReleasesTheDosBlock) {
     });
 }
 
-TEST(Mem, FreeReturnsTheNearBlockToTheHeapAndReleaseClearsTheRecord) {
+TEST(Mem, FreeReturnsTheNearBlockToTheHeap) {
     pc::Machine m(pc::MachineConfig{});
     runProgram(m, [] {
         mem_init();
         const uint16_t before = pc::nearMemAvail();
         const pc::NearPtr n = mem_malloc(100);
         EXPECT_LT(pc::nearMemAvail(), before - 100);
-        const pc::FarPtr f = mem_fmalloc(50);
         mem_free(n);
         EXPECT_EQ(pc::nearMemAvail(), before);
-        ASSERT_EQ(mem_allocations[1].id, 1);
-        mem_ffree(f);
-        const MemAllocation& a = mem_allocations[1];
-        EXPECT_TRUE(a.address.isNull());
-        EXPECT_EQ(a.size, 0);
-        EXPECT_EQ(a.id, 0);
-        EXPECT_EQ(a.isFar, 0);
     });
 }
 

@@ -263,13 +263,18 @@ TEST(PlayerVolume, VolumeSetsTheCarrierLevelOnlyAndSlidesClampAt0And63) {
         {"A up stops at volume 63", 0xA, 99, 5, 0},
         {"5 slides the volume like A", 0x5, 5, 2, (0x20 + 1) % 64 + 15},
     };
-    for (const Case& c : cases) {
-        Tune t;
-        t.instruments[0].second[2] |= 0x80;  // KSL bits, which a volume keeps
-        t.patterns[0] = pattern({{0, {{2, 4, 1, 1, c.effect, c.param}}}});
-        const Replay r = replay(t.bytes(), 6);
-        EXPECT_EQ(r.reg(c.tick, carrierTl), 0x80 | c.level) << c.what;
-        EXPECT_EQ(r.reg(c.tick, modulatorTl), voice(1)[3]) << c.what;
+    // Also where both operators sound (additive connection, C0h bit 0 set),
+    // the modulator's level stays the instrument's.
+    for (const uint8_t connection : {0, 1}) {
+        for (const Case& c : cases) {
+            Tune t;
+            t.instruments[0].second[2] |= 0x80;  // KSL bits, which a volume keeps
+            t.instruments[0].second[8] = uint8_t((t.instruments[0].second[8] & 0xFE) | connection);
+            t.patterns[0] = pattern({{0, {{2, 4, 1, 1, c.effect, c.param}}}});
+            const Replay r = replay(t.bytes(), 6);
+            EXPECT_EQ(r.reg(c.tick, carrierTl), 0x80 | c.level) << c.what << ", connection " << int(connection);
+            EXPECT_EQ(r.reg(c.tick, modulatorTl), voice(1)[3]) << c.what << ", connection " << int(connection);
+        }
     }
 }
 

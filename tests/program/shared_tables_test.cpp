@@ -25,9 +25,25 @@ TEST(SharedTables, SineIs256TimesTheSineTruncatedTowardZero) {
     EXPECT_EQ(sintab[4], 25);
 }
 
-TEST(SharedTables, DitherMaskIsTheFourByFourOrderedMatrix) {
-    const uint8_t expected[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(dither_mask[i], expected[i]) << "entry " << i;
+// The 4x4 ordered-dither (Bayer) matrix, built by its recursion from the 2x2
+// one, M2 = [0 2; 3 1]: M4[y][x] = 4 M2[y mod 2][x mod 2] + M2[y div 2][x div 2].
+TEST(SharedTables, DitherMaskIsTheBayerMatrix) {
+    const int m2[2][2] = {{0, 2}, {3, 1}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dither_mask[y * 4 + x], 4 * m2[y % 2][x % 2] + m2[y / 2][x / 2]) << x << "," << y;
+}
+
+// What the fades rely on: threshold t shows exactly 16 - t of every 4x4
+// block, and halfway (t = 8) the shown pixels are a checkerboard.
+TEST(SharedTables, DitherThresholdsShowEvenSteps) {
+    for (int t = 0; t <= 16; ++t) {
+        int shown = 0;
+        for (uint8_t entry : dither_mask) shown += entry >= t;
+        EXPECT_EQ(shown, 16 - t) << "threshold " << t;
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dither_mask[y * 4 + x] >= 8, (x + y) % 2 == 1) << x << "," << y;
 }
 
 TEST(SharedTables, RandomWordIsTheHighByteOfTheNextSeed) {

@@ -221,7 +221,12 @@ std::string describe(const std::vector<Frames>& runs) {
     for (const Frames& r : runs) {
         if (!s.empty()) s += ", ";
         s += std::to_string(r.first);
-        if (r.last != r.first) s += "-" + std::to_string(r.last);
+        if (r.last != r.first) {
+            // Appended piecewise: GCC 12 at -O2 and above reports a false
+            // -Wrestrict on "-" + std::string (its bug 105651).
+            s += '-';
+            s += std::to_string(r.last);
+        }
     }
     return s;
 }

@@ -1,12 +1,14 @@
 // The whole show on each adapter, against golden text.
 //
 // tests/whole/golden/show-<adapter>.txt holds what must not change: the frame
-// count, the video memory hash of one frame per effect, and for VGA the sound
+// count, the video memory hash of one frame per effect, how many frames came
+// a refresh late, and for VGA the sound
 // and the AdLib register writes (hashes, with the first seconds of writes as
 // text beside them, so a replay change and an emulator change are told apart).
 // scripts/update-golden.sh rewrites them and shows what changed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -38,6 +40,26 @@ std::string hex(uint64_t v) {
     return text;
 }
 
+// A summary line's field, as the number after "name=".
+double field(const std::string& line, const std::string& name) {
+    return std::stod(line.substr(line.find(name + "=") + name.size() + 1));
+}
+
+// Frames the main loop presented a refresh late: it missed a retrace. A
+// timer tick whose replay step outlasts the vertical sync pulse is the only
+// thing that takes the program long enough, so each such frame has one.
+int framesPresentedLate(const std::vector<std::string>& summary, double refreshHz) {
+    int late = 0;
+    for (size_t frame = 2; frame < summary.size(); ++frame) {
+        const long refreshes = std::lround((field(summary[frame], "t") - field(summary[frame - 1], "t")) * refreshHz);
+        EXPECT_TRUE(refreshes == 1 || refreshes == 2) << "frame " << frame << " took " << refreshes << " refreshes";
+        if (refreshes < 2) continue;
+        ++late;
+        EXPECT_GT(field(summary[frame], "irq0"), field(summary[frame - 1], "irq0")) << "frame " << frame;
+    }
+    return late;
+}
+
 std::filesystem::path golden(const std::string& name) {
     return std::filesystem::path(MERIDOVANTE_SOURCE_DIR) / "tests/whole/golden" / name;
 }
@@ -53,7 +75,7 @@ void expectGolden(const std::string& name, const std::string& actual) {
                                 << " differs; if the change is meant, run scripts/update-golden.sh";
 }
 
-void wholeShow(const std::string& adapter) {
+void wholeShow(const std::string& adapter, double refreshHz) {
     ScratchFolder scratch;
     const bool vga = adapter == "vga";
     std::vector<std::string> args = {"--headless", "--time", "12:00:00.00", "--adapter", adapter,
@@ -75,6 +97,11 @@ void wholeShow(const std::string& adapter) {
         const std::string& line = summary[frame];
         text += "frame " + std::to_string(frame) + " " + line.substr(line.find("vram=") + 5) + " " + effect + "\n";
     }
+    const int late = framesPresentedLate(summary, refreshHz);
+    if (vga) {
+        EXPECT_GT(late, 0) << "the VGA's two-line sync pulse is missed now and then";
+    }
+    text += "frames presented a refresh late " + std::to_string(late) + "\n";
     if (vga) {
         const std::string wav = readFile(scratch.path("show.wav"));
         const std::string opl = readFile(scratch.path("opl.txt"));
@@ -101,8 +128,10 @@ void wholeShow(const std::string& adapter) {
     expectGolden("show-" + adapter + ".txt", text);
 }
 
-TEST(WholeShow, Vga) { wholeShow("vga"); }
-TEST(WholeShow, Cga) { wholeShow("cga"); }
-TEST(WholeShow, Ega) { wholeShow("ega"); }
+// Refresh rates: 28.322 MHz / (900 x 449), 14.31818 MHz / (912 x 262) and,
+// for the EGA's 350-line mode, 16.257 MHz / (744 x 366).
+TEST(WholeShow, Vga) { wholeShow("vga", 28'322'000.0 / (900 * 449)); }
+TEST(WholeShow, Cga) { wholeShow("cga", 14'318'180.0 / (912 * 262)); }
+TEST(WholeShow, Ega) { wholeShow("ega", 16'257'000.0 / (744 * 366)); }
 
 }  // namespace

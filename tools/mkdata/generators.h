@@ -12,5 +12,8 @@ bool makeArt(const std::filesystem::path& dataDir);
 bool makeTune(const std::filesystem::path& dataDir);
 // A contact sheet of every picture of `dataDir` as the demo shows it.
 bool writePreview(const std::filesystem::path& dataDir, const std::filesystem::path& png);
+// The program's icon as PNG, `size` pixels square.
+inline constexpr int kSmallestIcon = 16, kLargestIcon = 512;
+bool writeIcon(int size, const std::filesystem::path& png);
 
 }  // namespace mkdata

@@ -1,5 +1,6 @@
 // mkdata: makes every file of data/ from the sources in this repository.
 //   mkdata [--out DIR] [--preview FILE.png]
+//   mkdata --icon SIZE FILE.png
 // Each file is written whole under a temporary name and then takes its name,
 // so an interrupted or failed run leaves every file complete, old or new.
 #include <cstdio>
@@ -14,14 +15,22 @@ namespace {
 
 const char* const kUsage =
     "Usage: mkdata [--out DIR] [--preview FILE.png]\n"
+    "       mkdata --icon SIZE FILE.png\n"
     "Makes every data file of the demo in DIR (default: data).\n"
     "--preview also writes a contact sheet of the pictures.\n"
+    "--icon writes only the program's icon, SIZE (16-512) pixels square.\n"
     "Exit status: 0 done, 1 a file could not be read or written (the reason on\n"
     "standard error; every file left is complete), 2 a bad command line.\n";
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "mkdata: %s (see --help)\n", message.c_str());
     return 2;
+}
+
+// The word after argv[i], or null when there is none or it is the next option.
+const char* valueAfter(int argc, char** argv, int i) {
+    if (i + 1 >= argc || argv[i + 1][0] == '\0' || std::strncmp(argv[i + 1], "--", 2) == 0) return nullptr;
+    return argv[i + 1];
 }
 
 // Whether `preview` would take the place of a file in the data folder.
@@ -41,9 +50,16 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--out" || arg == "--preview") {
             const bool isOut = arg == "--out";
-            if (i + 1 >= argc || argv[i + 1][0] == '\0' || std::strncmp(argv[i + 1], "--", 2) == 0)
-                return usageError(arg + (isOut ? " needs a folder" : " needs a file"));
+            if (!valueAfter(argc, argv, i)) return usageError(arg + (isOut ? " needs a folder" : " needs a file"));
             (isOut ? out : preview) = argv[++i];
+        } else if (arg == "--icon") {
+            const char* size = valueAfter(argc, argv, i);
+            const char* png = size ? valueAfter(argc, argv, i + 1) : nullptr;
+            if (!png) return usageError("--icon needs a size and a file");
+            const auto pixels = tools::parseNumber<int>(size, mkdata::kSmallestIcon, mkdata::kLargestIcon);
+            if (!pixels)
+                return usageError("--icon takes a size from 16 to 512 pixels, not '" + std::string(size) + "'");
+            return mkdata::writeIcon(*pixels, png) ? 0 : 1;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/wav_writer.h"
+#include "capture/wav_writer.h"
 #include "pc/fault.h"
 #include "pc/machine.h"
 #include "src/player.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "capture/png_writer.h"
 #include "tools/common/files.h"
 
 namespace mkdata::art {
@@ -53,6 +54,18 @@ std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) 
     auto bytes = tools::readRegularFile(path.string(), kMaxSourceBytes, error);
     if (!bytes) std::fprintf(stderr, "mkdata: cannot read %s: %s\n", path.c_str(), error.c_str());
     return bytes;
+}
+
+bool writePngFile(const std::filesystem::path& path, int width, int height, const std::vector<uint32_t>& rgb) {
+    const tools::SignalsHeld held;
+    tools::ReplacedFile file;
+    std::string error;
+    if (!file.create(path.string(), error) || !capture::writePng(file.temporaryPath(), width, height, rgb, error) ||
+        !file.commit(error)) {
+        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace mkdata::art

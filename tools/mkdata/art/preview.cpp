@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "host/png_writer.h"
-#include "tools/common/files.h"
 #include "tools/mkdata/art/files.h"
 #include "tools/mkdata/art/pictures.h"
 #include "tools/mkdata/generators.h"
@@ -229,15 +227,7 @@ bool writePreview(const std::filesystem::path& dataDir, const std::filesystem::p
         label(sheet, d, panels[i].first, x0, y0);
         placePanel(sheet, panels[i].second, x0, y0 + kLabelH);
     }
-    const tools::SignalsHeld held;
-    tools::ReplacedFile file;
-    std::string error;
-    if (!file.create(png.string(), error) ||
-        !capture::writePng(file.temporaryPath(), sheet.width, sheet.height, sheet.rgb, error) || !file.commit(error)) {
-        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", png.c_str(), error.c_str());
-        return false;
-    }
-    return true;
+    return art::writePngFile(png, sheet.width, sheet.height, sheet.rgb);
 }
 
 }  // namespace mkdata

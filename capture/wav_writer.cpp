@@ -1,4 +1,4 @@
-#include "host/wav_writer.h"
+#include "capture/wav_writer.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,0 +1,47 @@
+// What a watched front-end uses of the host besides its display: the wall
+// clock its pacing follows, the sound device and the terminal. A front-end
+// made with empty members uses the real ones; tests put stand-ins there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/pacer.h"
+
+namespace host {
+
+class WallTime {
+public:
+    virtual ~WallTime() = default;
+    virtual WallClock::time_point now() const = 0;
+    virtual void sleepUntil(WallClock::time_point t) const = 0;
+};
+
+// The host's steady clock.
+std::shared_ptr<const WallTime> hostWallTime();
+
+// Where the AdLib's samples (at its own rate) are played.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    // False, with the reason, when there is no device to play on.
+    virtual bool open(std::string& error) = 0;
+    virtual void close() = 0;
+    // The samples the machine made since the last call.
+    virtual void push(std::span<const int16_t> samples) = 0;
+    virtual uint64_t underruns() const = 0;
+    // What plays the sound, for --stats (also after close).
+    virtual std::string description() const = 0;
+};
+
+struct HostDevices {
+    std::shared_ptr<const WallTime> clock;
+    std::unique_ptr<SoundDevice> sound;
+    // The terminal front-end's input and output; -1: standard input and
+    // output when both are terminals, else the controlling terminal.
+    int terminalIn = -1, terminalOut = -1;
+};
+
+}  // namespace host

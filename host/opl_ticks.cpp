@@ -1,0 +1,32 @@
+#include "host/opl_ticks.h"
+
+#include <cstdio>
+
+#include "pc/bios.h"
+
+namespace host {
+
+void OplTickLog::irqDelivered(pc::Time, int line, uint8_t vector) {
+    // Before the program hooks the timer, and after it lets go, the BIOS
+    // takes the ticks.
+    if (line == 0 && machine_.memory().vector(vector) != pc::Bios::kTimerHandler) ++ticks_;
+}
+
+void OplTickLog::portWrite(pc::Time, int, uint16_t port, uint8_t value, bool) {
+    if (port == 0x388) {
+        index_ = value;
+    } else if (port == 0x389) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%u %02X %02X\n", unsigned(ticks_), index_, value);
+        lines_ += line;
+    }
+}
+
+bool OplTickLog::write(const std::string& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool written = std::fwrite(lines_.data(), 1, lines_.size(), f) == lines_.size();
+    return std::fclose(f) == 0 && written;
+}
+
+}  // namespace host

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Measures the DOS build in DOSBox for docs/performance.md: for each adapter
+# and each DOSBox cycles setting (fixed, dynamic core), from a whole show of
+# the measuring build (FRAMELOG.COM: MERIDOV.COM that also times every frame,
+# dos/measure.h), the 50 Hz timer ticks each effect takes and the longest
+# work of one of its frames against the refresh period, and the least cycles
+# at which no frame's work outlasts a refresh (no frame is late). Also the
+# depth the stacks reached.
+#
+# Then the CPU of one host core that DOSBox takes to play the whole show on
+# VGA, in a window with sound as scripts/run-dos.sh runs it, beside our own
+# window's (meridovante --window), both at once under Xvfb with PulseAudio's
+# null sink.
+#
+#   scripts/measure-dos.sh [CYCLES...]   (default 15000 ... 60000)
+# JOBS (default 6) DOSBox runs go at once; each is a whole show in real time
+# (about 82 s on VGA, 95 s on CGA, 108 s on DOSBox's EGA, longer when frames
+# are late). CPU=0 leaves out the CPU part, CYCLES_RUNS=0 the cycles part.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_packages g++-multilib zip dosbox xvfb pulseaudio time
+cmake --preset dos >/dev/null
+cmake --build --preset dos -j4 >/dev/null
+source tests/dos/dosbox.sh
+
+cycles=("$@")
+((${#cycles[@]})) || cycles=(15000 20000 25000 30000 35000 40000 50000 60000)
+jobs=${JOBS:-6}
+work=$(mktemp -d)
+children=()
+cleanup() {
+    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -x build/release/meridovante ] || scripts/setup.sh release >/dev/null
+
+measure_cpu() {
+    exec 5<> <(:)
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    children+=($!)
+    read -r -t 10 number <&5 || { echo "Xvfb did not start"; return 1; }
+    mkdir -p "$work/pulse"
+    XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+        --load="module-null-sink sink_name=null" \
+        --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >"$work/pulse.log" 2>&1 &
+    children+=($!)
+    for _ in $(seq 50); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+    local conf="$work/cpu.conf"
+    {
+        dosbox_settings vga "$DOSBOX_CYCLES"
+        printf '[render]\naspect=true\nscaler=normal3x\n'
+        printf '[autoexec]\nmount c "%s"\nc:\nMERIDOV /T 12:00:00.00\nexit\n' "$PWD/build/dos/MERIDOV"
+    } >"$conf"
+    echo
+    echo "CPU of one core, the whole show on VGA, both at once (Xvfb 1280x1024, PulseAudio null sink):"
+    DISPLAY=":$number" PULSE_SERVER="unix:$work/pulse/native" SDL_AUDIODRIVER=pulseaudio \
+        /usr/bin/time -f "%U %S %e" -o "$work/dosbox.time" dosbox -conf "$conf" -exit >/dev/null 2>&1 &
+    local dosbox=$!
+    DISPLAY=":$number" PULSE_SERVER="unix:$work/pulse/native" SDL_AUDIODRIVER=pulseaudio \
+        build/release/meridovante --window --time 12:00:00.00 --stats >/dev/null 2>"$work/window.err"
+    wait "$dosbox"
+    awk -v c="$DOSBOX_CYCLES" '{printf "  DOSBox (dynamic core, fixed %s cycles): %.1f %% (%.1f s CPU in %.1f s)\n", c, 100 * ($1 + $2) / $3, $1 + $2, $3}' "$work/dosbox.time"
+    sed -n 's/.* \([0-9.]*\) s CPU (\([0-9.]*\) % of one core).*/  meridovante --window: \2 % (\1 s CPU)/p' "$work/window.err"
+}
+
+run_one() {
+    local adapter=$1 cycles=$2 folder="$work/$1-$2"
+    mkdir -p "$folder"
+    cp build/dos/dos/programs/FRAMELOG.COM "$folder/"
+    cp -r data "$folder/data"
+    DOSBOX_TIMEOUT=600 dosbox_run "$folder" "$adapter" "$cycles" FRAMELOG /T 12:00:00.00 /O
+}
+if [ "${CPU:-1}" != 0 ]; then measure_cpu; fi
+[ "${CYCLES_RUNS:-1}" != 0 ] || exit 0
+
+export -f run_one
+export work
+for adapter in vga ega cga; do
+    for c in "${cycles[@]}"; do echo "$adapter $c"; done
+done | xargs -P "$jobs" -L 1 bash -c 'source tests/dos/dosbox.sh; run_one "$0" "$1"'
+
+# Effects in the order the show runs them, with their frames; the refresh
+# rates DOSBox shows the 160x100 mode at (tests/dos/dosbox.sh).
+effects="group-logo:718 dots:1281 plasma:200 picture:352 wobble:248 rotozoom:165 checkerboard:2725"
+declare -A refresh=([vga]=$DOSBOX_VGA_HZ [ega]=$DOSBOX_EGA_HZ [cga]=$DOSBOX_CGA_HZ)
+overall=0
+for adapter in vga ega cga; do
+    echo
+    echo "### $adapter (${refresh[$adapter]} Hz)"
+    echo
+    echo "Per effect and cycles setting: the 50 Hz ticks it took / the longest work of one of its frames, in"
+    echo "refreshes (1.00 and more: that frame was late)."
+    echo
+    header="| effect | frames |" rule="|---|---|"
+    for c in "${cycles[@]}"; do header+=" $c |"; rule+="---|"; done
+    echo "$header"
+    echo "$rule"
+    least=0
+    for c in "${cycles[@]}"; do
+        # Work logged after frame N is the work of frame N+1's iteration.
+        tr -d '\r' <"$work/$adapter-$c/FRAMES.LOG" 2>/dev/null | awk -v hz="${refresh[$adapter]}" -v list="$effects" '
+            BEGIN { n = split(list, e, " "); first = 1
+                    for (i = 1; i <= n; i++) { split(e[i], p, ":"); lo[i] = first; first += p[2]; hi[i] = first - 1 } }
+            /^#/ { next }
+            { tick[$1] = $2; f = $1 + 1
+              for (i = 1; i <= n; i++) if (f >= lo[i] && f <= hi[i] && $3 * hz / 1193182 > w[i]) w[i] = $3 * hz / 1193182 }
+            END { late = 0
+                  for (i = 1; i <= n; i++) {
+                      t = (hi[i] in tick && (lo[i] - 1) in tick) ? tick[hi[i]] - tick[lo[i] - 1] : "-"
+                      printf "%s %.2f\n", t, w[i]; if (w[i] >= 1) late = 1 }
+                  print late }' >"$work/$adapter-$c.cells"
+    done
+    i=1
+    for e in $effects; do
+        row="| ${e%%:*} | ${e##*:} |"
+        for c in "${cycles[@]}"; do row+=" $(sed -n "${i}p" "$work/$adapter-$c.cells" | tr ' ' '/') |"; done
+        echo "$row"
+        i=$((i + 1))
+    done
+    for c in "${cycles[@]}"; do
+        if [ "$(tail -1 "$work/$adapter-$c.cells")" = 0 ]; then least=$c; break; fi
+    done
+    echo
+    echo "least cycles on $adapter with no frame late: $least"
+    [ "$least" -gt "$overall" ] && overall=$least
+    for c in "${cycles[@]}"; do
+        grep -h '^#' "$work/$adapter-$c/FRAMES.LOG" 2>/dev/null | tr -d '\r' | sed "s/^/$c: /"
+    done
+done
+echo
+echo "least cycles with no frame late on any adapter: $overall"

@@ -1,0 +1,114 @@
+# Sourced: runs DOS programs in Debian's dosbox (0.74) without a display.
+#
+#   dosbox_run FOLDER ADAPTER CYCLES COMMAND...
+#       Mounts FOLDER as C:, runs COMMAND there with its standard output in
+#       OUT.TXT and its exit status (0-3) in RC.TXT, and ends DOSBox.
+#   dosbox_batch FOLDER ADAPTER CYCLES  < lines "SUBFOLDER COMMAND..."
+#       The same for several commands in one DOSBox, each in its subfolder
+#       of FOLDER (with its own OUT.TXT and RC.TXT).
+#   dosbox_status FOLDER
+#       The exit status recorded there.
+#
+# ADAPTER is cga, ega or vga; CYCLES a fixed count of instructions per
+# millisecond (the dynamic core). DOSBox sees FOLDER only.
+
+# The cycles scripts/run-dos.sh runs the show at: the least at which no
+# frame of the whole show is late on any adapter, 40,000 on VGA
+# (scripts/measure-dos.sh, docs/performance.md), plus a quarter.
+DOSBOX_CYCLES=${DOSBOX_CYCLES:-50000}
+# scripts/check-dos.sh runs faster: the replay routine's longest steps (a few
+# milliseconds of port accesses) swallow a retrace now and then, as on a real
+# PC, and the shorter the processor's share of them the fewer; at 50,000
+# the show on VGA takes 1.1 % more ticks than its frames at the refresh rate,
+# at 100,000 0.85 %, the emulated PC's figure.
+DOSBOX_JUDGE_CYCLES=${DOSBOX_JUDGE_CYCLES:-100000}
+
+# The refresh rates DOSBox 0.74 shows the 160x100 mode at. VGA and CGA: those
+# of the cards, 28.322 MHz / (900 x 449) and 14.318 MHz / (912 x 262). EGA:
+# 14.318 MHz / (744 x 366), where a real EGA on an Enhanced Color Display
+# runs its 350-line text mode from the 16.257 MHz crystal at 59.70 Hz
+# (docs/faithful-oddities.md).
+DOSBOX_VGA_HZ=70.0863
+DOSBOX_CGA_HZ=59.9227
+DOSBOX_EGA_HZ=52.5815
+REAL_EGA_HZ=59.7001
+
+dosbox_machine() {
+    case "$1" in
+        cga) echo cga ;;
+        ega) echo ega ;;
+        vga) echo vgaonly ;;
+        *) echo "dosbox_machine: no adapter '$1'" >&2; return 1 ;;
+    esac
+}
+
+# The [sdl]...[mixer] part of a configuration: an AdLib (a Sound Blaster 1.0's
+# OPL2 at 388h), the dynamic core at fixed cycles.
+dosbox_settings() {
+    local machine cycles=$2
+    machine=$(dosbox_machine "$1") || return 1
+    cat <<CONF
+[sdl]
+output=surface
+[dosbox]
+machine=$machine
+memsize=16
+[cpu]
+core=dynamic
+cputype=386
+cycles=fixed $cycles
+[sblaster]
+sbtype=sb1
+oplmode=opl2
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+CONF
+}
+
+# The autoexec lines that run one command in the current folder.
+dosbox_command_lines() {
+    printf '%s > OUT.TXT\n' "$*"
+    # A false IF still creates the file of its redirection: append, so that
+    # RC.TXT ends up holding one line per level reached.
+    printf 'IF ERRORLEVEL %d ECHO %d >> RC.TXT\n' 1 1 2 2 3 3
+}
+
+# Runs DOSBox on FOLDER with the autoexec lines of standard input.
+dosbox_start() {
+    local folder=$1 adapter=$2 cycles=$3 conf="$1/DOSBOX.CNF"
+    {
+        dosbox_settings "$adapter" "$cycles"
+        printf '[autoexec]\nmount c "%s"\nc:\n' "$folder"
+        cat
+        printf 'exit\n'
+    } >"$conf"
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 10 "${DOSBOX_TIMEOUT:-300}" \
+        dosbox -conf "$conf" -exit >"$folder/DOSBOX.LOG" 2>&1
+}
+
+dosbox_run() {
+    local folder=$1 adapter=$2 cycles=$3
+    shift 3
+    rm -f "$folder/OUT.TXT" "$folder/RC.TXT"
+    dosbox_command_lines "$@" | dosbox_start "$folder" "$adapter" "$cycles"
+}
+
+dosbox_batch() {
+    local folder=$1 adapter=$2 cycles=$3 sub command
+    while read -r sub command; do
+        rm -f "$folder/$sub/OUT.TXT" "$folder/$sub/RC.TXT"
+        printf 'cd \\%s\n' "$sub"
+        dosbox_command_lines "$command"
+        printf 'cd \\\n'
+    done | dosbox_start "$folder" "$adapter" "$cycles"
+}
+
+# The exit status dosbox_run recorded.
+dosbox_status() {
+    local rc="$1/RC.TXT" last
+    [ -f "$rc" ] || { echo "none"; return; }
+    last=$(tr -d '\r ' <"$rc" | grep -v '^$' | tail -1)
+    echo "${last:-0}"
+}

@@ -1,0 +1,95 @@
+// Stand-ins for what a front-end talks to: the console of the PC, the wall
+// clock and the sound device. Each records what the front-end did with it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/console.h"
+#include "host/devices.h"
+
+namespace host_testing {
+
+class FakeConsole : public host::Console {
+public:
+    pc::Time time = 0;
+    double hz = 70.0;
+    pc::RgbFrame picture;          // what the adapter shows now
+    std::vector<int16_t> samples;  // the sound of the current retrace
+    std::vector<uint8_t> keys;     // every scan code the front-end pressed
+    mutable int pictureUpdates = 0;
+
+    pc::Time now() const override { return time; }
+    double refreshHz() const override { return hz; }
+    void updatePicture(host::KeptPicture& kept) const override {
+        ++pictureUpdates;
+        kept.frame = picture;
+        kept.changed.assign(size_t(picture.height), 1);
+    }
+    void pressKeys(std::span<const uint8_t> scanCodes) override {
+        keys.insert(keys.end(), scanCodes.begin(), scanCodes.end());
+    }
+    std::span<const int16_t> sound() const override { return samples; }
+
+    // The keys pressed since the last call.
+    std::vector<uint8_t> takeKeys() { return std::exchange(keys, {}); }
+};
+
+// A picture of `w` x `h` in four quadrants of the colours given, clockwise from the top left.
+inline pc::RgbFrame quadrants(int w, int h, uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
+                              uint32_t bottomLeft) {
+    pc::RgbFrame f;
+    f.width = w;
+    f.height = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f.pixels.push_back(y < h / 2 ? (x < w / 2 ? topLeft : topRight) : (x < w / 2 ? bottomLeft : bottomRight));
+    return f;
+}
+
+// A wall clock that stands still until the front-end sleeps past it, or the test moves it.
+class FakeWallTime : public host::WallTime {
+public:
+    explicit FakeWallTime(host::WallClock::time_point start) : now_(start) {}
+    host::WallClock::time_point now() const override { return now_; }
+    void sleepUntil(host::WallClock::time_point t) const override {
+        sleeps.push_back(t);
+        if (t > now_) now_ = t;
+    }
+    void set(host::WallClock::time_point t) { now_ = t; }
+
+    mutable std::vector<host::WallClock::time_point> sleeps;
+
+private:
+    mutable host::WallClock::time_point now_;
+};
+
+// What reached a stand-in sound device, kept apart from the device, which the front-end owns.
+struct SoundLog {
+    bool opened = false;
+    bool closed = false;
+    std::vector<int16_t> samples;
+};
+
+class FakeSound : public host::SoundDevice {
+public:
+    explicit FakeSound(std::shared_ptr<SoundLog> log) : log_(std::move(log)) {}
+    bool open(std::string&) override { return log_->opened = true; }
+    void close() override { log_->closed = log_->opened; }
+    void push(std::span<const int16_t> s) override { log_->samples.insert(log_->samples.end(), s.begin(), s.end()); }
+    uint64_t underruns() const override { return 0; }
+    std::string description() const override { return "a stand-in"; }
+
+private:
+    std::shared_ptr<SoundLog> log_;
+};
+
+inline std::vector<int16_t> ramp(int16_t from, size_t count) {
+    std::vector<int16_t> s(count);
+    for (size_t i = 0; i < count; ++i) s[i] = int16_t(from + int16_t(i));
+    return s;
+}
+
+}  // namespace host_testing

@@ -1,0 +1,105 @@
+// The recorder against a stand-in console and a stand-in ffmpeg that keeps
+// the two streams it is sent: which pictures go into the video, and the
+// sound that goes with them, to the video's length exactly.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "host/frontend.h"
+#include "tests/host/fakes.h"
+#include "tests/support/run_binary.h"
+
+using namespace host_testing;
+using testing_support::readFile;
+using testing_support::ScratchFolder;
+
+namespace {
+
+// An "ffmpeg" that writes the raw video (fd 3) and sound (fd 4) beside itself.
+class FakeFfmpeg {
+public:
+    FakeFfmpeg() : savedPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string script = scratch_.path("ffmpeg");
+        std::ofstream(script)
+            << "#!/bin/sh\nd=$(dirname \"$0\")\ncat <&3 >\"$d/video.raw\" &\ncat <&4 >\"$d/audio.raw\"\nwait\n";
+        chmod(script.c_str(), 0755);
+        setenv("PATH", (scratch_.root().string() + ":" + savedPath_).c_str(), 1);
+    }
+    ~FakeFfmpeg() { setenv("PATH", savedPath_.c_str(), 1); }
+
+    std::vector<uint32_t> video() const { return words<uint32_t>("video.raw"); }
+    std::vector<int16_t> audio() const { return words<int16_t>("audio.raw"); }
+    std::string path(const std::string& name) const { return scratch_.path(name); }
+
+private:
+    template <class T>
+    std::vector<T> words(const std::string& name) const {
+        const std::string bytes = readFile(scratch_.path(name));
+        std::vector<T> out(bytes.size() / sizeof(T));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+        return out;
+    }
+
+    ScratchFolder scratch_;
+    std::string savedPath_;
+};
+
+TEST(RecordFrontEnd, EachPresentedPictureWithTheSoundThatFollowsItCutToTheVideosLength) {
+    FakeFfmpeg ffmpeg;
+    host::Options options;
+    options.recordPath = ffmpeg.path("out.mkv");
+    std::FILE* err = std::tmpfile();
+    auto recorder = host::makeRecordFrontEnd(options, err);
+    FakeConsole console;
+    std::string error;
+    ASSERT_TRUE(recorder->start(console, error)) << error;
+    recorder->begin(console);
+
+    const pc::RgbFrame a = quadrants(8, 6, 1, 2, 3, 4), b = quadrants(8, 6, 5, 6, 7, 8);
+    const pc::RgbFrame large = quadrants(16, 12, 9, 10, 11, 12), last = quadrants(8, 6, 13, 14, 15, 16);
+    struct Retrace {
+        const pc::RgbFrame& picture;
+        std::vector<int16_t> sound;  // made since the previous retrace
+        bool presented;              // the program presented a frame after it
+    };
+    const Retrace retraces[] = {
+        {a, ramp(0, 700), true},     // the sound before the first picture is not in the video
+        {b, ramp(1000, 700), true},  // goes with a
+        {large, ramp(2000, 700), true},
+        {last, ramp(3000, 700), false},  // the shut-down's screen: not in the video
+    };
+    std::vector<int16_t> expectedSound;
+    for (const Retrace& r : retraces) {
+        console.picture = r.picture;
+        console.samples = r.sound;
+        recorder->onRetrace(console);
+        if (r.presented) recorder->onFrame(console, 0);
+        if (&r != &retraces[0]) expectedSound.insert(expectedSound.end(), r.sound.begin(), r.sound.end());
+    }
+    console.samples = ramp(4000, 10);
+    recorder->stop(console);
+    expectedSound.insert(expectedSound.end(), console.samples.begin(), console.samples.end());
+
+    // Three frames, the larger picture scaled to the first one's size.
+    std::vector<uint32_t> expectedVideo = a.pixels;
+    expectedVideo.insert(expectedVideo.end(), b.pixels.begin(), b.pixels.end());
+    const pc::RgbFrame scaled = quadrants(8, 6, 9, 10, 11, 12);
+    expectedVideo.insert(expectedVideo.end(), scaled.pixels.begin(), scaled.pixels.end());
+    EXPECT_EQ(ffmpeg.video(), expectedVideo);
+    // Three frames at 70 Hz last 2,130.7 samples: the last one's sound is
+    // padded with its final sample to 2,131.
+    expectedSound.resize(2131, expectedSound.back());
+    EXPECT_EQ(ffmpeg.audio(), expectedSound);
+    EXPECT_EQ(recorder->stats().presented, 3u);
+    std::rewind(err);
+    char line[256] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, err), nullptr);
+    EXPECT_NE(std::strstr(line, "recorded 3 frames"), nullptr) << line;
+    std::fclose(err);
+}
+
+}  // namespace
