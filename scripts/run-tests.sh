@@ -6,4 +6,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh release asan
 ctest --preset release
 ctest --preset asan
+scripts/test-web.sh
 scripts/fuzz.sh 30

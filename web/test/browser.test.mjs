@@ -1,0 +1,258 @@
+// The page in Debian's Chromium: it starts the demo and shows its picture,
+// keeps every request on its own origin, refuses bad parameters, and two more
+// emulators (js-dos's DOSBox and DOSBox-X) present the frames our PC does.
+//   node --test web/test/          (scripts/test-web.sh sets the paths)
+// MERIDOVANTE_WEB: the built page (build/web); MERIDOVANTE_NATIVE: the native
+// build (build/release/meridovante); MERIDOVANTE_ARTEFACTS: where screenshots
+// and differing frames go (build/web-test).
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { launchBrowser, openPage, startServer } from "./harness.js";
+
+const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
+const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
+const ARTEFACTS = resolve(process.env.MERIDOVANTE_ARTEFACTS ?? "build/web-test");
+const TIME = "12:00:00.00";
+const FRAME_BYTES = 16000;
+
+let server;
+let browser;
+
+before(async () => {
+    mkdirSync(ARTEFACTS, { recursive: true });
+    server = await startServer(WEB);
+    browser = await launchBrowser();
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+const query = (parameters) => "?" + Object.entries(parameters)
+    .map(([name, value]) => (value === true ? name : `${name}=${encodeURIComponent(value)}`)).join("&");
+
+// What the viewer sees: the canvas js-dos draws into, shrunk to 64x48, as
+// mean brightness (0-255) and a hash of its pixels.
+function samplePicture(page) {
+    return page.evaluate(() => {
+        const canvas = document.querySelector("#screen canvas");
+        if (!canvas || canvas.width === 0) return null;
+        const small = document.createElement("canvas");
+        small.width = 64;
+        small.height = 48;
+        const context = small.getContext("2d");
+        context.drawImage(canvas, 0, 0, small.width, small.height);
+        const pixels = context.getImageData(0, 0, small.width, small.height).data;
+        let sum = 0;
+        let hash = 2166136261;
+        for (let i = 0; i < pixels.length; i += 4) {
+            sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
+            hash = Math.imul(hash ^ pixels[i] ^ (pixels[i + 1] << 8) ^ (pixels[i + 2] << 16), 16777619) >>> 0;
+        }
+        const box = canvas.getBoundingClientRect();
+        const stage = document.getElementById("stage").getBoundingClientRect();
+        return {
+            brightness: sum / (pixels.length / 4),
+            hash,
+            box: { width: box.width, height: box.height },
+            stage: { width: stage.width, height: stage.height },
+        };
+    });
+}
+
+// Polls once a second until two pictures in a row are lit and differ: the
+// group logo fading in. Returns the second one and when it was taken.
+async function waitForMovingPicture(page, seconds) {
+    let previous = null;
+    for (let second = 0; second < seconds; second++) {
+        await page.waitForTimeout(1000);
+        const sample = await samplePicture(page);
+        if (sample && previous && sample.brightness > 2 && previous.brightness > 2 && sample.hash !== previous.hash) {
+            return { sample, at: Date.now() };
+        }
+        previous = sample;
+    }
+    return { sample: previous, at: null };
+}
+
+function assertFillsTheStageAt4to3({ box, stage }) {
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `picture ${box.width}x${box.height} is not 4:3`);
+    const touches = Math.abs(box.width - stage.width) < 2 || Math.abs(box.height - stage.height) < 2;
+    assert.ok(touches, `picture ${box.width}x${box.height} does not fill the stage ${stage.width}x${stage.height}`);
+}
+
+describe("the page", () => {
+    for (const adapter of ["vga", "cga"]) {
+        test(`starts by itself with ?autostart&adapter=${adapter} and shows the group logo within 30 s`,
+            { timeout: 60_000 }, async () => {
+                const opened = await openPage(browser, server.origin, query({ autostart: true, adapter }));
+                try {
+                    const { sample, at } = await waitForMovingPicture(opened.page, 30);
+                    await opened.page.screenshot({ path: join(ARTEFACTS, `page-${adapter}.png`) });
+                    assert.ok(at !== null, `no lit, changing picture within 30 s (last: ${JSON.stringify(sample)})`);
+                    console.log(`${adapter}: a moving picture ${((at - opened.navigationStart) / 1000).toFixed(1)} s ` +
+                        `after navigation, brightness ${sample.brightness.toFixed(1)}`);
+                    assertFillsTheStageAt4to3(sample);
+                    assert.deepEqual(opened.problems, []);
+                } finally {
+                    await opened.context.close();
+                }
+            });
+    }
+
+    test("waits for a click, with the adapter of ?adapter chosen, then starts", { timeout: 60_000 }, async () => {
+        const opened = await openPage(browser, server.origin, query({ adapter: "ega" }));
+        try {
+            const { page } = opened;
+            await page.waitForSelector("#start:not([hidden])");
+            assert.equal(await page.locator("input[name=adapter]:checked").getAttribute("value"), "ega");
+            await page.waitForTimeout(2000);
+            assert.equal(await samplePicture(page), null, "the emulator started before the click");
+            await page.click("#play");
+            const { at } = await waitForMovingPicture(page, 30);
+            assert.ok(at !== null, "no moving picture within 30 s of the click");
+            assert.deepEqual(opened.problems, []);
+        } finally {
+            await opened.context.close();
+        }
+    });
+
+    test("refuses bad parameters with a message, before starting anything", async () => {
+        const cases = [
+            [{ adapter: "hercules" }, /Unknown adapter "hercules"/],
+            [{ backend: "qemu" }, /Unknown backend "qemu"/],
+            [{ cputype: "286" }, /dosbox backend cannot run cputype=286/],
+            [{ backend: "dosboxX", cputype: "486" }, /dosboxX backend cannot run cputype=486: it offers 286 and 8086/],
+            [{ speed: "max" }, /Unknown parameter "speed"/],
+            [{ test: "/X 1" }, /not a test switch: "\/X 1"/],
+            // The switches become a line of the autoexec: nothing else may.
+            [{ test: "/F 10\r\nDEL *.*" }, /not a test switch/],
+            [{ test: "/F 10 & DEL *.*" }, /not a test switch/],
+            [{ test: "/T 12:00" }, /not a test switch: "\/T 12:00"/],
+            [{ test: "/D 10000 ".repeat(15) }, /the test switches are 134 characters; DOS passes at most 125/],
+        ];
+        const opened = await openPage(browser, server.origin, "");
+        try {
+            for (const [parameters, message] of cases) {
+                await opened.page.goto(`${server.origin}/${query({ autostart: true, ...parameters })}`);
+                const error = opened.page.locator("#error");
+                await error.waitFor();
+                assert.match(await error.textContent(), message, JSON.stringify(parameters));
+                assert.equal(await opened.page.evaluate(() => window.meridovanteTest), undefined);
+            }
+            assert.deepEqual(opened.problems, []);
+        } finally {
+            await opened.context.close();
+        }
+    });
+});
+
+// A test run of the page: the DOS build with SWITCHES; resolves with its exit
+// status, once it is back in DOS, and a reader of the files it wrote.
+async function runTest(parameters, switches, seconds) {
+    const opened = await openPage(browser, server.origin, query({ autostart: true, ...parameters, test: switches }));
+    const { page } = opened;
+    await page.waitForFunction(() => window.meridovanteTest !== undefined, null, { timeout: 10_000 });
+    await page.evaluate(() => window.meridovanteTest.ready);
+    const started = Date.now();
+    const status = await page.evaluate((ms) => Promise.race([
+        window.meridovanteTest.ended,
+        new Promise((resolve) => setTimeout(() => resolve("still running"), ms)),
+    ]), seconds * 1000);
+    const seconds_ = (Date.now() - started) / 1000;
+    const readFile = async (name) => Buffer.from(await page.evaluate(async (file) => {
+        const bytes = await window.meridovanteTest.readFile(file);
+        let text = "";
+        for (const byte of bytes) text += String.fromCharCode(byte);
+        return btoa(text);
+    }, name), "base64");
+    return { ...opened, status, seconds: seconds_, readFile };
+}
+
+// Our PC's frames and closing text for the same run.
+function nativeRun(adapter, frames, lastFrame) {
+    const folder = mkdtempSync(join(tmpdir(), `meridovante-${adapter}-`));
+    const dumps = frames.flatMap((frame) => ["--dump-vram", `${frame}:${join(folder, `${frame}.bin`)}`]);
+    const run = spawnSync(NATIVE, ["--headless", "--adapter", adapter, "--time", TIME,
+        "--frames", String(lastFrame), ...dumps], { encoding: "latin1" });
+    assert.equal(run.status, 0, `${NATIVE} failed: ${run.stderr}`);
+    return {
+        output: run.stdout,
+        frame: (n) => readFileSync(join(folder, `${n}.bin`)).subarray(0, FRAME_BYTES),
+    };
+}
+
+function describeDifference(expected, actual) {
+    let count = 0;
+    let first = -1;
+    for (let i = 0; i < Math.max(expected.length, actual.length); i++) {
+        if (expected[i] !== actual[i]) {
+            count++;
+            if (first < 0) first = i;
+        }
+    }
+    return `${count} bytes differ, the first at ${first} (row ${Math.floor(first / 160)}, ` +
+        `column ${(first % 160) >> 1}): ours ${expected[first]}, the emulator's ${actual[first]}`;
+}
+
+// Frames spread over the group-logo fade (the overlay logo's reveal at 463 to
+// 473), the dots, the plasma and the picture scroller; the run ends after the
+// last one.
+const FRAMES = [60, 350, 470, 700, 800, 1300, 1990, 2050, 2190, 2300, 2540];
+const LAST_FRAME = 2545;
+const fiveDigits = (n) => String(n).padStart(5, "0");
+
+describe("two more emulators present our PC's frames", () => {
+    const judges = [
+        { backend: "dosbox", adapter: "vga" },
+        { backend: "dosbox", adapter: "ega" },
+        { backend: "dosbox", adapter: "cga" },
+        { backend: "dosboxX", adapter: "vga" },
+    ];
+    for (const { backend, adapter } of judges) {
+        test(`${backend} with ${adapter.toUpperCase()}: ${FRAMES.length} frames and the closing text`,
+            { timeout: 300_000 }, async () => {
+                const switches = [`/T ${TIME}`, ...FRAMES.map((n) => `/D ${n}`), `/F ${LAST_FRAME}`].join(" ");
+                const run = await runTest({ backend, adapter }, switches, 240);
+                try {
+                    assert.equal(run.status, 0, `exit status after ${run.seconds.toFixed(1)} s`);
+                    console.log(`${backend} ${adapter}: ${LAST_FRAME} frames in ${run.seconds.toFixed(1)} s`);
+                    const native = nativeRun(adapter, FRAMES, LAST_FRAME);
+                    const output = (await run.readFile("OUT.TXT")).toString("latin1").replace(/\r\n/g, "\n");
+                    assert.equal(output, native.output, "the closing text");
+                    const differing = [];
+                    for (const frame of FRAMES) {
+                        const theirs = await run.readFile(`V${fiveDigits(frame)}.BIN`);
+                        const ours = native.frame(frame);
+                        if (!theirs.equals(ours)) {
+                            writeFileSync(join(ARTEFACTS, `${backend}-${adapter}-${fiveDigits(frame)}.bin`), theirs);
+                            differing.push(`frame ${frame}: ${describeDifference(ours, theirs)}`);
+                        }
+                    }
+                    assert.deepEqual(differing, []);
+                    assert.deepEqual(run.problems, []);
+                } finally {
+                    await run.context.close();
+                }
+            });
+    }
+
+    for (const cputype of ["286", "8086"]) {
+        test(`dosboxX with cputype=${cputype}: the DOS build refuses, status 1 and one line`,
+            { timeout: 60_000 }, async () => {
+                const run = await runTest({ backend: "dosboxX", cputype }, `/T ${TIME}`, 30);
+                try {
+                    assert.equal(run.status, 1);
+                    assert.equal((await run.readFile("OUT.TXT")).toString("latin1"), "MERIDOV needs a 386 or later\r\n");
+                    assert.deepEqual(run.problems, []);
+                } finally {
+                    await run.context.close();
+                }
+            });
+    }
+});

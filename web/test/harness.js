@@ -1,0 +1,82 @@
+// What the browser tests share: the page's server, Debian's Chromium driven
+// through the DevTools protocol, and a record of what a page did wrong.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { createInterface } from "node:readline";
+import { chromium } from "playwright-core";
+
+// The same static server as scripts/run-web.sh, on a free port of 127.0.0.1.
+export async function startServer(directory) {
+    const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", directory],
+        { stdio: ["ignore", "pipe", "pipe"] });
+    const served = { requests: [] };
+    const lines = createInterface({ input: server.stderr });
+    lines.on("line", (line) => {
+        const request = /"(GET|HEAD|POST) (\S+) HTTP\/[\d.]+" (\d+)/.exec(line);
+        if (request) served.requests.push({ method: request[1], path: request[2], status: Number(request[3]) });
+    });
+    const [banner] = await Promise.race([
+        once(createInterface({ input: server.stdout }), "line"),
+        once(server, "exit").then(([code]) => { throw new Error(`the server ended at once (status ${code})`); }),
+    ]);
+    const port = /port (\d+)/.exec(banner)?.[1];
+    if (!port) throw new Error(`the server said "${banner}"`);
+    served.origin = `http://127.0.0.1:${port}`;
+    served.close = async () => {
+        server.kill();
+        await once(server, "exit");
+    };
+    return served;
+}
+
+// Chromium's own sandbox refuses to run as root; users are not root.
+const runningAsRoot = process.getuid?.() === 0;
+
+export async function launchBrowser() {
+    return chromium.launch({
+        executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+        chromiumSandbox: !runningAsRoot,
+        args: [
+            "--disable-gpu",
+            // Every host name but 127.0.0.1 fails to resolve: a request that
+            // tries to leave this machine shows up as a failed one.
+            "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--no-first-run",
+            "--disable-quic",
+            // Sound plays without a gesture, so that the test hears what a
+            // viewer does after the click.
+            "--autoplay-policy=no-user-gesture-required",
+        ],
+    });
+}
+
+// A fresh page (its own context: no storage from another test) recording
+// console errors, uncaught exceptions and requests to any other origin.
+export async function openPage(browser, origin, query) {
+    const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+    const page = await context.newPage();
+    const problems = [];
+    const requests = [];
+    page.on("console", (message) => {
+        if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+    });
+    page.on("crash", () => problems.push("the page crashed"));
+    page.on("pageerror", (error) => problems.push(`uncaught: ${error.message}`));
+    page.on("request", (request) => {
+        requests.push(request.url());
+        const url = new URL(request.url());
+        if (url.origin !== origin && url.protocol !== "data:" && url.protocol !== "blob:") {
+            problems.push(`request to another origin: ${request.url()}`);
+        }
+    });
+    page.on("requestfailed", (request) => problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`));
+    page.on("response", (response) => {
+        if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+    });
+    const navigationStart = Date.now();
+    await page.goto(`${origin}/${query}`);
+    return { page, context, problems, requests, navigationStart };
+}
