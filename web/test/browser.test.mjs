@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { launchBrowser, openPage, startServer } from "./harness.js";
+import { launchBrowser, openPage, soundCheck, startServer } from "./harness.js";
 
 const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
 const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
@@ -98,6 +98,12 @@ describe("the page", () => {
                     console.log(`${adapter}: a moving picture ${((at - opened.navigationStart) / 1000).toFixed(1)} s ` +
                         `after navigation, brightness ${sample.brightness.toFixed(1)}`);
                     assertFillsTheStageAt4to3(sample);
+                    // Without a gesture the browser holds the sound; a click
+                    // on the picture releases it.
+                    await opened.page.click("#screen");
+                    await opened.page.waitForTimeout(1000);
+                    const sound = await soundCheck(opened.page);
+                    assert.ok(sound.states.includes("running"), `no running AudioContext after a click: ${sound.states}`);
                     assert.deepEqual(opened.problems, []);
                 } finally {
                     await opened.context.close();
@@ -105,7 +111,7 @@ describe("the page", () => {
             });
     }
 
-    test("waits for a click, with the adapter of ?adapter chosen, then starts", { timeout: 60_000 }, async () => {
+    test("waits for a click, with the adapter of ?adapter chosen, then starts with sound", { timeout: 60_000 }, async () => {
         const opened = await openPage(browser, server.origin, query({ adapter: "ega" }));
         try {
             const { page } = opened;
@@ -116,9 +122,30 @@ describe("the page", () => {
             await page.click("#play");
             const { at } = await waitForMovingPicture(page, 30);
             assert.ok(at !== null, "no moving picture within 30 s of the click");
+            const sound = await soundCheck(page);
+            assert.ok(sound.states.includes("running"), `no running AudioContext: ${sound.states}`);
+            assert.ok(sound.peak > 0.01, `silence: the loudest recent sample is ${sound.peak}`);
+            await page.click("#fullscreen");
+            await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+            await page.waitForTimeout(500);
+            assertFillsTheStageAt4to3(await samplePicture(page));
+            assert.equal(await page.textContent("#fullscreen"), "Leave full screen");
             assert.deepEqual(opened.problems, []);
         } finally {
             await opened.context.close();
+        }
+    });
+
+    test("Escape pressed on the page ends the demo the normal way", { timeout: 90_000 }, async () => {
+        const run = await startTestRun({}, `/T ${TIME}`);
+        try {
+            assert.ok((await waitForMovingPicture(run.page, 30)).at !== null, "the demo did not start");
+            await run.page.keyboard.press("Escape", { delay: 150 });  // held as a person would
+            assert.equal(await run.waitForEnd(20), 0);
+            assert.match((await run.readFile("OUT.TXT")).toString("latin1"), /^A COVID-inspired demo by:\r\n/);
+            assert.deepEqual(run.problems, []);
+        } finally {
+            await run.context.close();
         }
     });
 
@@ -152,26 +179,25 @@ describe("the page", () => {
     });
 });
 
-// A test run of the page: the DOS build with SWITCHES; resolves with its exit
-// status, once it is back in DOS, and a reader of the files it wrote.
-async function runTest(parameters, switches, seconds) {
+// A test run of the page: the DOS build with SWITCHES, running. Offers
+// waitForEnd (its exit status once it is back in DOS, or "still running"
+// after SECONDS) and readFile (the bytes of a file it wrote).
+async function startTestRun(parameters, switches) {
     const opened = await openPage(browser, server.origin, query({ autostart: true, ...parameters, test: switches }));
     const { page } = opened;
     await page.waitForFunction(() => window.meridovanteTest !== undefined, null, { timeout: 10_000 });
     await page.evaluate(() => window.meridovanteTest.ready);
-    const started = Date.now();
-    const status = await page.evaluate((ms) => Promise.race([
+    const waitForEnd = (seconds) => page.evaluate((ms) => Promise.race([
         window.meridovanteTest.ended,
         new Promise((resolve) => setTimeout(() => resolve("still running"), ms)),
     ]), seconds * 1000);
-    const seconds_ = (Date.now() - started) / 1000;
     const readFile = async (name) => Buffer.from(await page.evaluate(async (file) => {
         const bytes = await window.meridovanteTest.readFile(file);
         let text = "";
         for (const byte of bytes) text += String.fromCharCode(byte);
         return btoa(text);
     }, name), "base64");
-    return { ...opened, status, seconds: seconds_, readFile };
+    return { ...opened, waitForEnd, readFile };
 }
 
 // Our PC's frames and closing text for the same run.
@@ -218,10 +244,13 @@ describe("two more emulators present our PC's frames", () => {
         test(`${backend} with ${adapter.toUpperCase()}: ${FRAMES.length} frames and the closing text`,
             { timeout: 300_000 }, async () => {
                 const switches = [`/T ${TIME}`, ...FRAMES.map((n) => `/D ${n}`), `/F ${LAST_FRAME}`].join(" ");
-                const run = await runTest({ backend, adapter }, switches, 240);
+                const run = await startTestRun({ backend, adapter }, switches);
                 try {
-                    assert.equal(run.status, 0, `exit status after ${run.seconds.toFixed(1)} s`);
-                    console.log(`${backend} ${adapter}: ${LAST_FRAME} frames in ${run.seconds.toFixed(1)} s`);
+                    const started = Date.now();
+                    const status = await run.waitForEnd(240);
+                    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+                    assert.equal(status, 0, `exit status after ${seconds} s`);
+                    console.log(`${backend} ${adapter}: ${LAST_FRAME} frames in ${seconds} s`);
                     const native = nativeRun(adapter, FRAMES, LAST_FRAME);
                     const output = (await run.readFile("OUT.TXT")).toString("latin1").replace(/\r\n/g, "\n");
                     assert.equal(output, native.output, "the closing text");
@@ -245,9 +274,9 @@ describe("two more emulators present our PC's frames", () => {
     for (const cputype of ["286", "8086"]) {
         test(`dosboxX with cputype=${cputype}: the DOS build refuses, status 1 and one line`,
             { timeout: 60_000 }, async () => {
-                const run = await runTest({ backend: "dosboxX", cputype }, `/T ${TIME}`, 30);
+                const run = await startTestRun({ backend: "dosboxX", cputype }, `/T ${TIME}`);
                 try {
-                    assert.equal(run.status, 1);
+                    assert.equal(await run.waitForEnd(30), 1);
                     assert.equal((await run.readFile("OUT.TXT")).toString("latin1"), "MERIDOV needs a 386 or later\r\n");
                     assert.deepEqual(run.problems, []);
                 } finally {

@@ -46,11 +46,48 @@ export async function launchBrowser() {
             "--disable-sync",
             "--no-first-run",
             "--disable-quic",
-            // Sound plays without a gesture, so that the test hears what a
-            // viewer does after the click.
-            "--autoplay-policy=no-user-gesture-required",
         ],
     });
+}
+
+// Installed in every page before its own scripts: each AudioContext and a tap
+// (an AnalyserNode) on everything connected to a loudspeaker, so that a test
+// can tell whether sound is playing.
+function tapTheSound() {
+    const contexts = [];
+    const taps = [];
+    const Original = window.AudioContext;
+    window.AudioContext = class extends Original {
+        constructor(...args) {
+            super(...args);
+            contexts.push(this);
+        }
+    };
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (destination, ...rest) {
+        const result = connect.call(this, destination, ...rest);
+        if (destination instanceof AudioDestinationNode) {
+            const analyser = this.context.createAnalyser();
+            connect.call(this, analyser);
+            taps.push(analyser);
+        }
+        return result;
+    };
+    window.__soundCheck = () => {
+        let peak = 0;
+        for (const analyser of taps) {
+            const samples = new Float32Array(analyser.fftSize);
+            analyser.getFloatTimeDomainData(samples);
+            for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
+        }
+        return { states: contexts.map((context) => context.state), peak };
+    };
+}
+
+// The states of the page's AudioContexts and the loudest sample of the last
+// few milliseconds sent to the loudspeaker.
+export function soundCheck(page) {
+    return page.evaluate(() => window.__soundCheck());
 }
 
 // A fresh page (its own context: no storage from another test) recording
@@ -58,6 +95,7 @@ export async function launchBrowser() {
 export async function openPage(browser, origin, query) {
     const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
     const page = await context.newPage();
+    await page.addInitScript(tapTheSound);
     const problems = [];
     const requests = [];
     page.on("console", (message) => {
