@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { launchBrowser, openPage, soundCheck, startServer } from "./harness.js";
+import { launchBrowser, openPage, samplePicture, soundCheck, startServer } from "./harness.js";
 
 const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
 const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
@@ -35,35 +35,6 @@ after(async () => {
 
 const query = (parameters) => "?" + Object.entries(parameters)
     .map(([name, value]) => (value === true ? name : `${name}=${encodeURIComponent(value)}`)).join("&");
-
-// What the viewer sees: the canvas js-dos draws into, shrunk to 64x48, as
-// mean brightness (0-255) and a hash of its pixels.
-function samplePicture(page) {
-    return page.evaluate(() => {
-        const canvas = document.querySelector("#screen canvas");
-        if (!canvas || canvas.width === 0) return null;
-        const small = document.createElement("canvas");
-        small.width = 64;
-        small.height = 48;
-        const context = small.getContext("2d");
-        context.drawImage(canvas, 0, 0, small.width, small.height);
-        const pixels = context.getImageData(0, 0, small.width, small.height).data;
-        let sum = 0;
-        let hash = 2166136261;
-        for (let i = 0; i < pixels.length; i += 4) {
-            sum += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
-            hash = Math.imul(hash ^ pixels[i] ^ (pixels[i + 1] << 8) ^ (pixels[i + 2] << 16), 16777619) >>> 0;
-        }
-        const box = canvas.getBoundingClientRect();
-        const stage = document.getElementById("stage").getBoundingClientRect();
-        return {
-            brightness: sum / (pixels.length / 4),
-            hash,
-            box: { width: box.width, height: box.height },
-            stage: { width: stage.width, height: stage.height },
-        };
-    });
-}
 
 // Polls once a second until two pictures in a row are lit and differ: the
 // group logo fading in. Returns the second one and when it was taken.

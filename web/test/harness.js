@@ -90,6 +90,40 @@ export function soundCheck(page) {
     return page.evaluate(() => window.__soundCheck());
 }
 
+// What the viewer sees: the canvas js-dos draws into, shrunk to 64x48, as
+// mean brightness (0-255) of all of it, of its top eighth and of its middle
+// third, a hash of its pixels, and its size beside the stage's; null before
+// the emulator draws.
+export function samplePicture(page) {
+    return page.evaluate(() => {
+        const canvas = document.querySelector("#screen canvas");
+        if (!canvas || canvas.width === 0) return null;
+        const small = document.createElement("canvas");
+        small.width = 64;
+        small.height = 48;
+        const context = small.getContext("2d");
+        context.drawImage(canvas, 0, 0, small.width, small.height);
+        const pixels = context.getImageData(0, 0, small.width, small.height).data;
+        const rows = new Array(small.height).fill(0);
+        let hash = 2166136261;
+        for (let i = 0; i < pixels.length; i += 4) {
+            rows[Math.floor(i / 4 / small.width)] += (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3 / small.width;
+            hash = Math.imul(hash ^ pixels[i] ^ (pixels[i + 1] << 8) ^ (pixels[i + 2] << 16), 16777619) >>> 0;
+        }
+        const mean = (from, to) => rows.slice(from, to).reduce((sum, row) => sum + row, 0) / (to - from);
+        const box = canvas.getBoundingClientRect();
+        const stage = document.getElementById("stage").getBoundingClientRect();
+        return {
+            brightness: mean(0, 48),
+            top: mean(0, 6),
+            middle: mean(16, 32),
+            hash,
+            box: { width: box.width, height: box.height },
+            stage: { width: stage.width, height: stage.height },
+        };
+    });
+}
+
 // A fresh page (its own context: no storage from another test) recording
 // console errors, uncaught exceptions and requests to any other origin.
 export async function openPage(browser, origin, query) {
@@ -110,11 +144,16 @@ export async function openPage(browser, origin, query) {
             problems.push(`request to another origin: ${request.url()}`);
         }
     });
+    const transfers = [];
+    page.on("requestfinished", async (request) => {
+        const sizes = await request.sizes().catch(() => null);
+        if (sizes) transfers.push({ url: request.url(), bytes: sizes.responseBodySize });
+    });
     page.on("requestfailed", (request) => problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`));
     page.on("response", (response) => {
         if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
     });
     const navigationStart = Date.now();
     await page.goto(`${origin}/${query}`);
-    return { page, context, problems, requests, navigationStart };
+    return { page, context, problems, requests, transfers, navigationStart };
 }

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The web page's figures of docs/performance.md: the bytes it transfers, its
+# start-up in headless Chromium, and the whole show on the page beside the
+# native window and native DOSBox, the three side by side in one run, each
+# with its CPU share.
+#   scripts/bench-web.sh [RUNS]      (start-up runs per backend, default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+source scripts/desktop.sh
+install_packages chromium python3 xvfb pulseaudio dosbox time
+scripts/build-web.sh
+[ -x build/release/meridovante ] || scripts/setup.sh release
+
+work=build/bench-web
+rm -rf "$work" && mkdir -p "$work/c"
+start_desktop "$work"
+export SDL_AUDIODRIVER=pulseaudio
+
+# Native DOSBox plays the DOS build's whole show in a window, with sound.
+cp build/dos/MERIDOV.COM "$work/c/" && cp -r data "$work/c/"
+cat >"$work/dosbox.conf" <<CONF
+[sdl]
+output=surface
+[dosbox]
+machine=vgaonly
+[cpu]
+core=dynamic
+cycles=fixed ${DOSBOX_CYCLES:-30000}
+[sblaster]
+sbtype=none
+oplmode=opl2
+[autoexec]
+mount c "$PWD/$work/c"
+c:
+MERIDOV /T 12:00:00.00
+exit
+CONF
+
+MERIDOVANTE_WEB=$PWD/build/web MERIDOVANTE_NATIVE=$PWD/build/release/meridovante DOSBOX_CONF=$PWD/$work/dosbox.conf \
+    node web/test/bench.mjs "${1:-5}"
