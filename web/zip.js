@@ -35,33 +35,30 @@ export function zip(entries) {
         const method = folder ? 0 : 8;
         const crc = crc32(data);
 
-        const local = Buffer.alloc(30);
+        // The fields both headers share, from "version needed" to the
+        // extra field's length.
+        const shared = (header, at) => {
+            header.writeUInt16LE(20, at);               // version needed: 2.0
+            header.writeUInt16LE(0, at + 2);            // flags
+            header.writeUInt16LE(method, at + 4);
+            header.writeUInt16LE(DOS_TIME, at + 6);
+            header.writeUInt16LE(DOS_DATE, at + 8);
+            header.writeUInt32LE(crc, at + 10);
+            header.writeUInt32LE(packed.length, at + 14);
+            header.writeUInt32LE(data.length, at + 18);
+            header.writeUInt16LE(nameBytes.length, at + 22);
+            header.writeUInt16LE(0, at + 24);           // extra field length
+            return header;
+        };
+
+        const local = shared(Buffer.alloc(30), 4);
         local.writeUInt32LE(0x04034b50, 0);
-        local.writeUInt16LE(20, 4);                 // version needed: 2.0
-        local.writeUInt16LE(0, 6);                  // flags
-        local.writeUInt16LE(method, 8);
-        local.writeUInt16LE(DOS_TIME, 10);
-        local.writeUInt16LE(DOS_DATE, 12);
-        local.writeUInt32LE(crc, 14);
-        local.writeUInt32LE(packed.length, 18);
-        local.writeUInt32LE(data.length, 22);
-        local.writeUInt16LE(nameBytes.length, 26);
-        local.writeUInt16LE(0, 28);                 // extra field length
         locals.push(local, nameBytes, packed);
 
-        const central = Buffer.alloc(46);
+        const central = shared(Buffer.alloc(46), 6);
         central.writeUInt32LE(0x02014b50, 0);
-        central.writeUInt16LE(20, 4);               // made by: DOS, 2.0
-        central.writeUInt16LE(20, 6);
-        central.writeUInt16LE(0, 8);
-        central.writeUInt16LE(method, 10);
-        central.writeUInt16LE(DOS_TIME, 12);
-        central.writeUInt16LE(DOS_DATE, 14);
-        central.writeUInt32LE(crc, 16);
-        central.writeUInt32LE(packed.length, 20);
-        central.writeUInt32LE(data.length, 24);
-        central.writeUInt16LE(nameBytes.length, 28);
-        central.writeUInt32LE(folder ? 0x10 : 0, 38); // DOS attributes: directory
+        central.writeUInt16LE(20, 4);                   // made by: DOS, 2.0
+        central.writeUInt32LE(folder ? 0x10 : 0, 38);   // DOS attributes: directory
         central.writeUInt32LE(offset, 42);
         centrals.push(central, nameBytes);
 

@@ -57,6 +57,23 @@ function assertFillsTheStageAt4to3({ box, stage }) {
     assert.ok(touches, `picture ${box.width}x${box.height} does not fill the stage ${stage.width}x${stage.height}`);
 }
 
+// What the origin keeps in the browser beyond js-dos's own: js-dos remembers
+// the settings the page gives it in localStorage under "jsdos.", and makes a
+// "jsdos" folder in the origin's private file system.
+function storageKept(page) {
+    return page.evaluate(async () => {
+        const folders = [];
+        for await (const [name] of await navigator.storage.getDirectory()) folders.push(name);
+        return {
+            cookies: document.cookie,
+            session: Object.keys(sessionStorage),
+            databases: (await indexedDB.databases()).map((database) => database.name),
+            ours: [...Object.keys(localStorage).filter((key) => !key.startsWith("jsdos.")),
+                ...folders.filter((name) => name !== "jsdos")],
+        };
+    });
+}
+
 describe("the page", () => {
     for (const adapter of ["vga", "cga"]) {
         test(`starts by itself with ?autostart&adapter=${adapter} and shows the group logo within 30 s`,
@@ -101,6 +118,7 @@ describe("the page", () => {
             await page.waitForTimeout(500);
             assertFillsTheStageAt4to3(await samplePicture(page));
             assert.equal(await page.textContent("#fullscreen"), "Leave full screen");
+            assert.deepEqual(await storageKept(page), { cookies: "", session: [], databases: [], ours: [] });
             assert.deepEqual(opened.problems, []);
         } finally {
             await opened.context.close();
