@@ -5,7 +5,7 @@
 
 // The configuration module under the same version stamp as this one, so that
 // a rebuilt page never pairs with an old copy of it from the browser's cache.
-const { ADAPTERS, BACKENDS, TEST_OUTPUT, TEST_STATUS, checkTestSwitches, dosboxConf } =
+const { ADAPTERS, BACKENDS, TEST_STATUS, checkTestSwitches, dosboxConf } =
     await import("./dosbox-conf.js" + new URL(import.meta.url).search);
 
 const $ = (id) => document.getElementById(id);
@@ -41,21 +41,29 @@ function readParameters(search) {
 }
 
 // The program's files, read through js-dos: the root of its file tree is the
-// folder mounted as C:.
-async function readDosFile(ci, name) {
-    return ci.fsReadFile(name);
+// folder mounted as C:. DOS names know no case; a missing file is an error
+// here (js-dos's own read of one never answers).
+async function findDosFile(ci, name) {
+    let node = await ci.fsTree();
+    const path = [];
+    for (const part of name.split(/[\\/]/).filter((segment) => segment !== "")) {
+        node = (node.nodes ?? []).find((child) => child.name.toUpperCase() === part.toUpperCase());
+        if (node === undefined) return null;
+        path.push(node.name);
+    }
+    return node.nodes === null ? path.join("/") : null;
 }
 
-async function listDosFiles(ci) {
-    const root = await ci.fsTree();
-    return (root.nodes ?? []).filter((node) => node.nodes === null).map((node) => node.name);
+async function readDosFile(ci, name) {
+    const path = await findDosFile(ci, name);
+    if (path === null) throw new Error(`no file ${name} on C:`);
+    return ci.fsReadFile(path);
 }
 
 // Resolves with the program's exit status once the autoexec has written it.
 async function waitForExit(ci) {
     for (;;) {
-        const names = await listDosFiles(ci);
-        if (names.includes(TEST_STATUS)) {
+        if (await findDosFile(ci, TEST_STATUS) !== null) {
             const text = new TextDecoder().decode(await readDosFile(ci, TEST_STATUS));
             const status = /S(\d+)/.exec(text);
             if (status === null) throw new Error(`${TEST_STATUS} holds no status: "${text}"`);
@@ -71,7 +79,6 @@ function offerTestInterface(ciReady) {
         ready,
         ended: ciReady.then(waitForExit),
         readFile: async (name) => readDosFile(await ciReady, name),
-        outputName: TEST_OUTPUT,
     };
 }
 

@@ -263,10 +263,12 @@ describe("two more emulators present our PC's frames", () => {
     for (const cputype of ["286", "8086"]) {
         test(`dosboxX with cputype=${cputype}: the DOS build refuses, status 1 and one line`,
             { timeout: 60_000 }, async () => {
-                const run = await startTestRun({ backend: "dosboxX", cputype }, `/T ${TIME}`);
+                const run = await startTestRun({ backend: "dosboxX", cputype }, `/T ${TIME} /D 0`);
                 try {
                     assert.equal(await run.waitForEnd(30), 1);
                     assert.equal((await run.readFile("OUT.TXT")).toString("latin1"), "MERIDOV needs a 386 or later\r\n");
+                    // It refused before its first frame; the page says so of a missing file.
+                    await assert.rejects(run.readFile("V00000.BIN"), /no file V00000\.BIN on C:/);
                     assert.deepEqual(run.problems, []);
                 } finally {
                     await run.context.close();
