@@ -4,6 +4,10 @@
 # native window and native DOSBox, the three side by side in one run, each
 # with its CPU share.
 #   scripts/bench-web.sh [RUNS]      (start-up runs per backend, default 5)
+#   CYCLES_SWEEP="30000 45000 60000 80000" scripts/bench-web.sh
+#                                    the whole show on the page once more at
+#                                    each DOSBox cycle count
+#   DOSBOX_CYCLES=N                  native DOSBox's cycles (default 60000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -26,7 +30,7 @@ output=surface
 machine=vgaonly
 [cpu]
 core=dynamic
-cycles=fixed ${DOSBOX_CYCLES:-30000}
+cycles=fixed ${DOSBOX_CYCLES:-60000}
 [sblaster]
 sbtype=none
 oplmode=opl2

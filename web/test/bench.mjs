@@ -5,10 +5,12 @@
 // MERIDOVANTE_WEB: the built page; MERIDOVANTE_NATIVE: the native build;
 // DOSBOX_CONF: a DOSBox configuration that plays the DOS build's whole show
 // and exits (none: no DOSBox run). The native runs need DISPLAY and
-// PULSE_SERVER (scripts/desktop.sh).
+// PULSE_SERVER (scripts/desktop.sh). CYCLES_SWEEP: cycle counts (such as
+// "30000 45000 60000") at which the page plays the whole show once more
+// each, from a copy of the page with that count.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { readdirSync, readFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { launchBrowser, openPage, samplePicture, startServer } from "./harness.js";
@@ -84,13 +86,15 @@ function timed(label, command, args) {
     });
 }
 
-async function wholeShowSideBySide() {
-    const run = await openPage(browser, server.origin, `?autostart&test=${encodeURIComponent("/T 12:00:00.00 /O")}`);
+// The whole show on the page (dosbox, VGA) as a test run with /O: seconds from
+// the emulator's start to the program's return to DOS, the CPU share of every
+// Chromium process meanwhile, and the program's own count of timer ticks
+// (the last TICK of its AdLib log). whileRunning starts what runs beside it.
+async function wholeShow(origin, whileRunning = () => []) {
+    const run = await openPage(browser, origin, `?autostart&test=${encodeURIComponent("/T 12:00:00.00 /O")}`);
     await run.page.waitForFunction(() => window.meridovanteTest !== undefined);
     await run.page.evaluate(() => window.meridovanteTest.ready);
-    const natives = [];
-    if (process.env.DISPLAY) natives.push(timed("window", NATIVE, ["--window", "--time", "12:00:00.00"]));
-    if (DOSBOX_CONF) natives.push(timed("dosbox", "dosbox", ["-conf", DOSBOX_CONF, "-exit"]));
+    const beside = whileRunning();
     const started = Date.now();
     const cpuBefore = browserCpuSeconds();
     const status = await run.page.evaluate(() => window.meridovanteTest.ended);
@@ -98,9 +102,26 @@ async function wholeShowSideBySide() {
     const cpu = (browserCpuSeconds() - cpuBefore) / wall;
     const log = Buffer.from(await run.page.evaluate(async () =>
         Array.from(await window.meridovanteTest.readFile("OPL.LOG")))).toString("latin1").trim().split("\n");
-    const lastTick = Number(log.at(-1).split(" ")[0]);
+    const ticks = Number(log.at(-1).split(" ")[0]);
     await run.context.close();
-    return { page: { status, wall, cpu, emulated: lastTick / TICK_HZ, writes: log.length }, natives: await Promise.all(natives) };
+    return { page: { status, wall, cpu, ticks, emulated: ticks / TICK_HZ, writes: log.length },
+        beside: await Promise.all(beside) };
+}
+
+const describeShow = ({ status, wall, cpu, ticks, emulated }) =>
+    `status ${status}, ready to back in DOS ${wall.toFixed(1)} s (the show: ${SHOW_SECONDS.toFixed(1)} s), ` +
+    `${ticks} timer ticks (${emulated.toFixed(1)} s), headless Chromium ${(cpu * 100).toFixed(1)} % of a core`;
+
+// A copy of the page whose DOSBox configuration has another cycle count.
+function pageWithCycles(cycles) {
+    const copy = mkdtempSync(join(tmpdir(), `meridovante-web-${cycles}-`));
+    cpSync(WEB, copy, { recursive: true });
+    const conf = join(copy, "dosbox-conf.js");
+    const text = readFileSync(conf, "utf8");
+    const changed = text.replace(/^export const CYCLES = \d+;$/m, `export const CYCLES = ${cycles};`);
+    if (changed === text) throw new Error("dosbox-conf.js has no CYCLES line");
+    writeFileSync(conf, changed);
+    return copy;
 }
 
 console.log("bytes the page transfers (response bodies of the first 8 s):");
@@ -125,14 +146,22 @@ for (const backend of ["dosbox", "dosboxX"]) {
 
 console.log("the whole show side by side: the page (dosbox, VGA, test run with /T and /O), " +
     "the native window, native DOSBox:");
-const show = await wholeShowSideBySide();
-console.log(`  page: status ${show.page.status}, ready to back in DOS ${show.page.wall.toFixed(1)} s ` +
-    `(the show: ${SHOW_SECONDS.toFixed(1)} s), emulated ${show.page.emulated.toFixed(1)} s ` +
-    `(${show.page.writes} AdLib writes, the last at that tick), ` +
-    `headless Chromium ${(show.page.cpu * 100).toFixed(1)} % of a core`);
-for (const native of show.natives) {
+const show = await wholeShow(server.origin, () => [
+    ...(process.env.DISPLAY ? [timed("window", NATIVE, ["--window", "--time", "12:00:00.00"])] : []),
+    ...(DOSBOX_CONF ? [timed("dosbox", "dosbox", ["-conf", DOSBOX_CONF, "-exit"])] : []),
+]);
+console.log(`  page: ${describeShow(show.page)}`);
+for (const native of show.beside) {
     console.log(`  ${native.label}: status ${native.status}, ${native.wall.toFixed(1)} s, ` +
         `${(native.cpu * 100).toFixed(1)} % of a core${native.status ? ` (${native.errors})` : ""}`);
+}
+
+for (const cycles of (process.env.CYCLES_SWEEP ?? "").split(/\s+/).filter(Boolean)) {
+    const copy = pageWithCycles(cycles);
+    const copyServer = await startServer(copy);
+    console.log(`  page at cycles=fixed ${cycles}: ${describeShow((await wholeShow(copyServer.origin)).page)}`);
+    await copyServer.close();
+    rmSync(copy, { recursive: true });
 }
 
 await browser.close();
