@@ -9,9 +9,9 @@ export const ADAPTERS = { vga: "vgaonly", ega: "ega", cga: "cga" };
 // js-dos's emulators. Only DOSBox-X has processors older than the 386.
 export const BACKENDS = { dosbox: [], dosboxX: ["286", "8086"] };
 
-// Emulated instructions a millisecond: the show takes no fewer timer ticks
-// with more (js-dos's DOSBox from 45,000 on, native DOSBox's normal core from
-// 60,000), and the browser still keeps up in real time.
+// Emulated instructions a millisecond: with fewer the show takes more timer
+// ticks (frames are late), with more no fewer, and the browser still keeps up
+// in real time (docs/performance.md, "The web page").
 export const CYCLES = 60000;
 
 // The test switches MERIDOV.COM reads from its command tail; nothing else may

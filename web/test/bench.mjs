@@ -118,9 +118,9 @@ function pageWithCycles(cycles) {
     cpSync(WEB, copy, { recursive: true });
     const conf = join(copy, "dosbox-conf.js");
     const text = readFileSync(conf, "utf8");
-    const changed = text.replace(/^export const CYCLES = \d+;$/m, `export const CYCLES = ${cycles};`);
-    if (changed === text) throw new Error("dosbox-conf.js has no CYCLES line");
-    writeFileSync(conf, changed);
+    const line = /^export const CYCLES = \d+;$/m;
+    if (!line.test(text)) throw new Error("dosbox-conf.js has no CYCLES line");
+    writeFileSync(conf, text.replace(line, `export const CYCLES = ${cycles};`));
     return copy;
 }
 

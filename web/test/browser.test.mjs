@@ -1,7 +1,7 @@
 // The page in Debian's Chromium: it starts the demo and shows its picture,
 // keeps every request on its own origin, refuses bad parameters, and two more
 // emulators (js-dos's DOSBox and DOSBox-X) present the frames our PC does.
-//   node --test web/test/          (scripts/test-web.sh sets the paths)
+//   node --test web/test/browser.test.mjs     (scripts/test-web.sh sets the paths)
 // MERIDOVANTE_WEB: the built page (build/web); MERIDOVANTE_NATIVE: the native
 // build (build/release/meridovante); MERIDOVANTE_ARTEFACTS: where screenshots
 // and differing frames go (build/web-test).
