@@ -9,9 +9,10 @@ export const ADAPTERS = { vga: "vgaonly", ega: "ega", cga: "cga" };
 // js-dos's emulators. Only DOSBox-X has processors older than the 386.
 export const BACKENDS = { dosbox: [], dosboxX: ["286", "8086"] };
 
-// Emulated instructions a millisecond: with fewer the show takes more timer
-// ticks (frames are late), with more no fewer, and the browser still keeps up
-// in real time (docs/performance.md, "The web page").
+// Emulated instructions a millisecond. Fewer make frames late (the show takes
+// more timer ticks: 18 more at 30,000); 80,000 saves 7 ticks more, at a third
+// more work for the browser, which must keep up in real time on slower
+// machines than ours (docs/performance.md, "The web page").
 export const CYCLES = 60000;
 
 // The test switches MERIDOV.COM reads from its command tail; nothing else may
