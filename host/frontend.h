@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "host/capture_report.h"
 #include "host/console.h"
 #include "host/devices.h"
 #include "host/options.h"
@@ -65,7 +66,8 @@ std::unique_ptr<FrontEnd> makeHeadlessFrontEnd();
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, HostDevices devices = {});
 // Truecolour half blocks on a terminal, with sound.
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, HostDevices devices = {});
-// A lossless video with sound through ffmpeg, unpaced.
-std::unique_ptr<FrontEnd> makeRecordFrontEnd(const Options& options, std::FILE* err);
+// A lossless video with sound through ffmpeg, unpaced; progress goes to
+// `err`, a recording that fails to `report` (and the run ends).
+std::unique_ptr<FrontEnd> makeRecordFrontEnd(const Options& options, std::FILE* err, CaptureReport& report);
 
 }  // namespace host

@@ -56,7 +56,9 @@ void leaveScreen() {
     tcsetattr(g_restore.in, TCSANOW, &g_restore.saved);
 }
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGHUP};
+// Interrupt, termination and hang-up are the run's: it ends the demo the
+// normal way, which restores the terminal (where one is left).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 extern "C" void onFatalSignal(int number) {
     if (g_restore.active.exchange(false)) leaveScreen();

@@ -147,7 +147,8 @@ bool WindowFrontEnd::start(Console& console, std::string& error) {
     video_ = true;
     // Without a display SDL falls back to drawing into memory, which nobody sees.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         error = "no display";
         close();
         return false;
