@@ -95,7 +95,7 @@ struct WatchedRun : BinaryRun {
 
 // Once the FIFO holds `count` lines.
 inline std::function<bool(const WatchedRun&)> fifoLines(size_t count) {
-    return [count](const WatchedRun& run) { return size_t(std::count(run.fifo.begin(), run.fifo.end(), '\n')) >= count; };
+    return [count](const WatchedRun& run) { return size_t(std::ranges::count(run.fifo, '\n')) >= count; };
 }
 
 // Once the file at `path` exists.
@@ -154,9 +154,14 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
     // The child reports a step it could not take here; an exec that works closes it unread.
     int report[2] = {-1, -1};
     pipe2(report, O_CLOEXEC);
-    static constexpr const char* kSteps[] = {"standard input", "standard output", "standard error",
-                                             "current folder", "process group",   "signals",
-                                             "dropping the permission override",  "exec"};
+    static constexpr const char* kSteps[] = {"standard input",
+                                             "standard output",
+                                             "standard error",
+                                             "current folder",
+                                             "process group",
+                                             "signals",
+                                             "dropping the permission override",
+                                             "exec"};
     const pid_t pid = fork();
     if (pid == 0) {
         int step = 0;
