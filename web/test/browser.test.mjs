@@ -192,18 +192,28 @@ describe("the page", () => {
     });
 });
 
+// js-dos's DOSBox-X now and then traps in its WebAssembly ("null function")
+// while a program starts, on any processor type (about one run in five in a
+// loop of short runs); the program under test never got to run, so the run
+// is made again.
+const EMULATOR_CRASHED = "the emulator crashed";
+const RUNS_BEFORE_GIVING_UP = 3;
+
 // A test run of the page: the DOS build with SWITCHES, running. Offers
-// waitForEnd (its exit status once it is back in DOS, or "still running"
-// after SECONDS) and readFile (the bytes of a file it wrote).
+// waitForEnd (its exit status once it is back in DOS, EMULATOR_CRASHED, or
+// "still running" after SECONDS) and readFile (the bytes of a file it wrote).
 async function startTestRun(parameters, switches) {
     const opened = await openPage(browser, server.origin, query({ autostart: true, ...parameters, test: switches }));
     const { page } = opened;
+    const crashed = new Promise((resolve) => {
+        page.on("pageerror", (error) => { if (error.message === "null function") resolve(EMULATOR_CRASHED); });
+    });
     await page.waitForFunction(() => window.meridovanteTest !== undefined, null, { timeout: 10_000 });
     await page.evaluate(() => window.meridovanteTest.ready);
-    const waitForEnd = (seconds) => page.evaluate((ms) => Promise.race([
+    const waitForEnd = (seconds) => Promise.race([crashed, page.evaluate((ms) => Promise.race([
         window.meridovanteTest.ended,
         new Promise((resolve) => setTimeout(() => resolve("still running"), ms)),
-    ]), seconds * 1000);
+    ]), seconds * 1000).catch((error) => `no answer from the page: ${error.message}`)]);
     const readFile = async (name) => Buffer.from(await page.evaluate(async (file) => {
         const bytes = await window.meridovanteTest.readFile(file);
         let text = "";
@@ -211,6 +221,18 @@ async function startTestRun(parameters, switches) {
         return btoa(text);
     }, name), "base64");
     return { ...opened, waitForEnd, readFile };
+}
+
+// A test run waited for until it ends or SECONDS pass, made again when the
+// emulator crashed under it. The caller closes run.context.
+async function runToEnd(parameters, switches, seconds) {
+    for (let attempt = 1; ; attempt++) {
+        const run = await startTestRun(parameters, switches);
+        const status = await run.waitForEnd(seconds);
+        if (status !== EMULATOR_CRASHED || attempt === RUNS_BEFORE_GIVING_UP) return { run, status };
+        console.log(`${parameters.backend}: ${EMULATOR_CRASHED} (${run.problems.join("; ")}); running again`);
+        await run.context.close();
+    }
 }
 
 // Our PC's frames and closing text for the same run.
@@ -257,10 +279,9 @@ describe("two more emulators present our PC's frames", () => {
         test(`${backend} with ${adapter.toUpperCase()}: ${FRAMES.length} frames and the closing text`,
             { timeout: 300_000 }, async () => {
                 const switches = [`/T ${TIME}`, ...FRAMES.map((n) => `/D ${n}`), `/F ${LAST_FRAME}`].join(" ");
-                const run = await startTestRun({ backend, adapter }, switches);
+                const started = Date.now();
+                const { run, status } = await runToEnd({ backend, adapter }, switches, 240);
                 try {
-                    const started = Date.now();
-                    const status = await run.waitForEnd(240);
                     const seconds = ((Date.now() - started) / 1000).toFixed(1);
                     assert.equal(status, 0, `exit status after ${seconds} s`);
                     console.log(`${backend} ${adapter}: ${LAST_FRAME} frames in ${seconds} s`);
@@ -286,10 +307,10 @@ describe("two more emulators present our PC's frames", () => {
 
     for (const cputype of ["286", "8086"]) {
         test(`dosboxX with cputype=${cputype}: the DOS build refuses, status 1 and one line`,
-            { timeout: 60_000 }, async () => {
-                const run = await startTestRun({ backend: "dosboxX", cputype }, `/T ${TIME} /D 0`);
+            { timeout: 120_000 }, async () => {
+                const { run, status } = await runToEnd({ backend: "dosboxX", cputype }, `/T ${TIME} /D 0`, 30);
                 try {
-                    assert.equal(await run.waitForEnd(30), 1);
+                    assert.equal(status, 1);
                     assert.equal((await run.readFile("OUT.TXT")).toString("latin1"), "MERIDOV needs a 386 or later\r\n");
                     // It refused before its first frame; the page says so of a missing file.
                     await assert.rejects(run.readFile("V00000.BIN"), /no file V00000\.BIN on C:/);
