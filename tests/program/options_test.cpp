@@ -48,7 +48,7 @@ TEST(Options, ErrorsAreOneLineNamingTheOption) {
     const Case cases[] = {
         {{"--scale", "fit"}, "--scale"},
         {{"--start-frame", "0"}, "--start-frame"},
-        {{"--time", "12:00:00"}, "--time"},
+        {{"--time", "12:00"}, "--time"},
         {{"--time", "12:60:00.00"}, "--time"},
         {{"--frames", "-1"}, "--frames"},
         {{"--record"}, "--record"},
