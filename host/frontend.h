@@ -28,6 +28,7 @@ struct FrontEndStats {
     uint64_t dropped = 0;    // retraces whose picture was dropped to keep pace
     uint64_t underruns = 0;  // audio blocks the device had to fill with silence
     std::string audio;       // what played the sound, for --stats
+    double cpuSeconds = 0;   // spent by the front-end in a process of its own
 };
 
 class FrontEnd {
@@ -48,6 +49,12 @@ public:
     virtual void onRetrace(Console&) {}
     // The program presented frame n.
     virtual void onFrame(Console&, uint64_t) {}
+    // At every frame the program presents, before the run or the front-end
+    // does anything else with it. A front-end that keeps copies of the run
+    // (by forking its process) takes them here; true in a copy that a viewer
+    // now watches from here on, exactly as a run whose start frame is the
+    // next one: the run then begins watching again.
+    virtual bool restartsWatchingAt(Console&, uint64_t) { return false; }
     // True once per request of the viewer to end the demo (window closed).
     virtual bool takeEndRequest() { return false; }
     // The program has ended (the console's sound is the rest of it): the

@@ -19,6 +19,7 @@
 #include "host/data_folder.h"
 #include "host/frontend.h"
 #include "host/opl_ticks.h"
+#include "host/player.h"
 #include "pc/bios.h"
 #include "pc/fault.h"
 #include "pc/machine.h"
@@ -248,15 +249,15 @@ std::unique_ptr<FrontEnd> chooseFrontEnd(const Options& o, Console& console, std
     std::unique_ptr<FrontEnd> chosen;
     switch (o.frontEnd) {
         case FrontEndKind::Headless: break;
-        case FrontEndKind::Window: chosen = attempt(makeWindowFrontEnd(o), "window", false); break;
-        case FrontEndKind::Terminal: chosen = attempt(makeTerminalFrontEnd(o), "terminal", false); break;
+        case FrontEndKind::Window: chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o), "window", false); break;
+        case FrontEndKind::Terminal: chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o), "terminal", false); break;
         case FrontEndKind::Automatic:
             if (hasDisplay()) {
-                chosen = attempt(makeWindowFrontEnd(o), "window", true);
+                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o), "window", true);
                 if (!chosen) std::fprintf(err, "meridovante: no window (%s)\n", error.c_str());
             }
             if (!chosen && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-                chosen = attempt(makeTerminalFrontEnd(o), "terminal", false);
+                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o), "terminal", false);
             else if (!chosen)
                 std::fprintf(err, "meridovante: no display and no terminal to show the demo on; running headless\n");
             break;
@@ -289,8 +290,8 @@ void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s,
     std::fprintf(err,
                  "meridovante: stats: %llu timer ticks, %.2f s virtual, %.2f s wall, %.2f s CPU "
                  "(%.1f %% of one core)\n",
-                 (unsigned long long)m.irqsTaken(0), virtualSeconds, wallSeconds, cpu,
-                 wallSeconds > 0 ? 100.0 * cpu / wallSeconds : 0.0);
+                 (unsigned long long)m.irqsTaken(0), virtualSeconds, wallSeconds, cpu + s.cpuSeconds,
+                 wallSeconds > 0 ? 100.0 * (cpu + s.cpuSeconds) / wallSeconds : 0.0);
     if (firstShown) {
         std::fprintf(err, "meridovante: stats: first picture on the display %.1f ms after the run began\n",
                      std::chrono::duration<double, std::milli>(*firstShown - start).count());
@@ -327,6 +328,7 @@ public:
     }
     void pressKeys(std::span<const uint8_t> scanCodes) override { machine_->keyboard().queue(scanCodes); }
     std::span<const int16_t> sound() const override { return samples_; }
+    bool ending() const override { return g_signal.load() != 0; }
 
 private:
     void onFrameObserved(uint64_t frame);
@@ -344,7 +346,7 @@ private:
     std::vector<int16_t> samples_;
     // The viewer starts watching when the program has presented frame
     // (start frame - 1), or its first frame, the one of the video start-up.
-    const uint64_t watchFrom_;
+    uint64_t watchFrom_;
     bool watching_ = false;
     int signalsSeen_ = 0;
     std::string fatal_;
@@ -373,6 +375,10 @@ void Run::takeSound() {
 }
 
 void Run::onFrameObserved(uint64_t frame) {
+    if (frontEnd_->restartsWatchingAt(*this, frame)) {
+        watching_ = false;
+        watchFrom_ = frame;
+    }
     captures_.onFrame(frame);
     if (!watching_ && frame >= watchFrom_) {
         takeSound();  // what was made before this moment is not heard
@@ -437,7 +443,7 @@ int Run::finish(int status, std::FILE* out, std::chrono::steady_clock::time_poin
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd() { return std::make_unique<HeadlessFrontEnd>(); }
 
-int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
+static int runHere(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
     const auto wallStart = std::chrono::steady_clock::now();
     // From here on an interrupt or termination request ends the demo the
     // normal way; one that comes while the window opens waits for the run.
@@ -472,6 +478,10 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     if (!run.startFrontEnd()) return kExitCaptureFailed;
     const int status = run.execute(program);
     return run.finish(status, out, wallStart);
+}
+
+int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
+    return runWatchable(options, [&] { return runHere(options, program, out, err); });
 }
 
 int runDemo(const Options& options, std::FILE* out, std::FILE* err) {
