@@ -1,6 +1,7 @@
 // mkdata: makes every file of data/ from the sources in this repository.
 //   mkdata [--out DIR] [--preview FILE.png]
 //   mkdata --icon SIZE FILE.png
+//   mkdata --window-art FILE.cpp
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -25,13 +26,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             return mkdata::writeIcon(pixels, argv[i + 2]) ? 0 : 1;
+        } else if (arg == "--window-art" && i + 1 < argc) {
+            return mkdata::writeWindowArt(argv[i + 1]) ? 0 : 1;
         } else if (arg == "--help" || arg == "-h") {
             std::puts(
                 "Usage: mkdata [--out DIR] [--preview FILE.png]\n"
                 "       mkdata --icon SIZE FILE.png\n"
+                "       mkdata --window-art FILE.cpp\n"
                 "Makes every data file of the demo in DIR (default: data).\n"
                 "--preview also writes a contact sheet of the pictures.\n"
-                "--icon writes only the program's icon, SIZE (16-512) pixels square.");
+                "--icon writes only the program's icon, SIZE (16-512) pixels square.\n"
+                "--window-art writes the window's icon and font as C++.");
             return 0;
         } else {
             std::fprintf(stderr, "mkdata: unknown argument '%s' (see --help)\n", argv[i]);

@@ -1,0 +1,90 @@
+// What the window and the terminal share of a player's controls: pause and
+// frame steps, jumps between effects, the volume, the key help, recording
+// with F9, and the few words shown over the picture.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/console.h"
+#include "host/frontend.h"
+#include "host/options.h"
+#include "host/player_keys.h"
+#include "host/watching.h"
+
+namespace host {
+
+// What goes over the picture (never into a screenshot or a recording).
+struct Overlay {
+    std::vector<std::string> help;  // lines shown boxed in the middle; empty: none
+    std::string message;            // a line in the top left corner; empty: none
+    bool recording = false;         // the mark in the top right corner
+    bool empty() const { return help.empty() && message.empty() && !recording; }
+    friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+
+class PlayerControls {
+public:
+    // Messages about recordings go to `messages`.
+    PlayerControls(const Options& options, Watching& watching, std::FILE* messages);
+    ~PlayerControls();
+    PlayerControls(const PlayerControls&) = delete;
+    PlayerControls& operator=(const PlayerControls&) = delete;
+
+    // The viewer starts watching; again after a jump, at the new place.
+    void begin(Console& console);
+    // Every retrace the front-end gets, before it shows its picture.
+    void onRetrace(Console& console);
+    void onFrame(Console& console, uint64_t frame);
+    // The run has ended: a recording still going gets the rest of the sound.
+    void stop(Console& console);
+
+    // A key went down; its action, if it is a player's key. True when the
+    // player took it: then it does not reach the PC. The front-end carries
+    // out full screen and screenshots itself.
+    bool keyDown(Console& console, std::optional<PlayerAction> action);
+    bool helpShown() const { return help_; }
+    // The viewer asks for the end (Escape, the window closed): a pause ends,
+    // so that the PC can get there.
+    void viewerLeaves();
+    // Whether the machine waits now (paused, no frame step asked for, the
+    // run not being ended): the front-end keeps reading its input meanwhile.
+    bool holding(const Console& console) const;
+
+    Overlay overlay() const;
+    // A line for the corner for a few seconds.
+    void say(const std::string& text);
+
+    // Steps of 3 dB the volume goes down to at most.
+    static constexpr int kLowestVolume = 20;
+
+private:
+    void toggleRecording(Console& console);
+    void finishRecording(Console& console);
+    void applyVolume();
+
+    const Options& options_;
+    Watching& watching_;
+    std::FILE* messages_;
+    bool paused_ = false, stepping_ = false, help_ = false;
+    int volumeDown_ = 0;
+    bool silent_ = false;
+    std::string said_;
+    WallClock::time_point saidUntil_{};
+    uint64_t lastFrame_ = 0;
+    int begins_ = 0;
+    bool announce_ = false;
+
+    Options recordOptions_;
+    std::unique_ptr<FrontEnd> recorder_;
+    bool stopRecording_ = false;
+};
+
+// The key help, as lines of text.
+std::vector<std::string> keyHelpLines();
+
+}  // namespace host
