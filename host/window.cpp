@@ -35,6 +35,7 @@
 #include "host/player_controls.h"
 #include "host/scale.h"
 #include "host/scancodes.h"
+#include "host/screenshots.h"
 #include "host/watching.h"
 #include "host/window_art.h"
 
@@ -93,7 +94,7 @@ constexpr auto kPointerStays = std::chrono::seconds(2);
 class WindowFrontEnd : public FrontEnd {
 public:
     WindowFrontEnd(const Options& o, HostDevices devices)
-        : options_(o), watching_(o.mute, devices), controls_(o, watching_, stderr) {}
+        : options_(o), watching_(o.mute, devices), controls_(o, watching_, stderr), screenshots_(o.rawScreenshots, stderr) {}
     ~WindowFrontEnd() override { close(); }
 
     bool start(Console& console, std::string& error) override;
@@ -132,7 +133,6 @@ private:
     void refreshOverlay();
     void fitWindowToProgram();
     void toggleFullscreen();
-    void saveScreenshot();
 
     const Options& options_;
     bool video_ = false;
@@ -163,7 +163,7 @@ private:
     KeyboardTranslator keys_;
     uint64_t presented_ = 0;
     std::optional<std::chrono::steady_clock::time_point> firstShown_;
-    std::vector<std::thread> screenshots_;
+    Screenshots screenshots_;
 };
 
 bool WindowFrontEnd::start(Console& console, std::string& error) {
@@ -238,8 +238,7 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
 }
 
 void WindowFrontEnd::close() {
-    for (std::thread& t : screenshots_) t.join();
-    screenshots_.clear();
+    screenshots_.wait();
     watching_.closeAudio();
     if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
     overlayTexture_ = nullptr;
@@ -462,7 +461,7 @@ void WindowFrontEnd::onKey(Console& console, const SDL_KeyboardEvent& key, std::
         const bool closingHelp = controls_.helpShown();
         if (controls_.keyDown(console, action)) {
             if (!closingHelp && action == PlayerAction::FullScreen) toggleFullscreen();
-            if (!closingHelp && action == PlayerAction::Screenshot) saveScreenshot();
+            if (!closingHelp && action == PlayerAction::Screenshot) screenshots_.take(shown_.frame);
             refreshOverlay();
             return;
         }
@@ -493,20 +492,6 @@ void WindowFrontEnd::toggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redraw_ = true;
-}
-
-void WindowFrontEnd::saveScreenshot() {
-    // Compressing takes several frames' time: a thread of its own does it.
-    // The name is taken now (an empty file), so a second F12 gets the next one.
-    const std::string path = capture::freshName(".", "shot", ".png");
-    if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
-    screenshots_.emplace_back([path, picture = shown_.frame] {
-        std::string error;
-        if (capture::writePng(path, picture.width, picture.height, picture.pixels, error))
-            std::fprintf(stderr, "meridovante: screenshot %s\n", path.c_str());
-        else
-            std::fprintf(stderr, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
-    });
 }
 
 }  // namespace
