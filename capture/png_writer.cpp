@@ -54,7 +54,8 @@ std::string freshName(const std::string& folder, const std::string& stem, const 
         char name[64];
         std::snprintf(name, sizeof name, "%s%04d%s", stem.c_str(), n, extension.c_str());
         const std::filesystem::path path = std::filesystem::path(folder) / name;
-        if (!std::filesystem::exists(path)) return path.string();
+        std::error_code unreadable;  // a name that cannot be looked at is free as far as we can tell
+        if (!std::filesystem::exists(path, unreadable)) return path.string();
     }
 }
 

@@ -22,6 +22,8 @@ public:
     // of the samples whose header was last brought up to date.
     bool close();
     bool isOpen() const { return out_ != nullptr; }
+    // A write has failed (errno tells why right after the append that failed).
+    bool failed() const { return failed_; }
     uint64_t samples() const { return samples_; }
 
 private:

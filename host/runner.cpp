@@ -351,6 +351,7 @@ private:
     int signalsSeen_ = 0;
     std::string fatal_;
     std::string printed_;
+    std::string warnings_;  // kept to the end: a front-end may own the terminal while the run goes on
 };
 
 bool Run::startFrontEnd() {
@@ -362,6 +363,9 @@ bool Run::startFrontEnd() {
     machine_->adlib().enableSamples(sound_);
     machine_->video().keepFrames(captures_.wantsPictures() || frontEnd_->wantsPictures());
     machine_->hooks().standardOutput = [this](std::string_view text) { printed_.append(text); };
+    machine_->hooks().warning = [this](std::string_view text) {
+        (warnings_ += "meridovante: warning: ").append(text) += '\n';
+    };
     machine_->hooks().frameObserved = [this](uint64_t frame) { onFrameObserved(frame); };
     machine_->hooks().retrace = [this] { onRetrace(); };
     return true;
@@ -427,6 +431,7 @@ int Run::finish(int status, std::FILE* out, std::chrono::steady_clock::time_poin
     const auto firstShown = frontEnd_->firstShown();
     frontEnd_.reset();
     captures_.finish();
+    std::fputs(warnings_.c_str(), err_);
     if (!fatal_.empty()) std::fprintf(err_, "meridovante: %s\n", fatal_.c_str());
     std::fwrite(printed_.data(), 1, printed_.size(), out);
     std::fflush(out);

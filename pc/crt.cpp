@@ -2,12 +2,28 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "pc/fault.h"
 #include "pc/machine.h"
 
 namespace pc {
+
+namespace {
+
+// The errors that mean "no such file", which the program is ready for.
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "a special file";
+}
+
+}  // namespace
 
 Crt::~Crt() { closeAll(); }
 
@@ -26,7 +42,9 @@ std::filesystem::path Crt::resolve(const char* name) const {
     const std::filesystem::path relative = std::filesystem::path(text).lexically_normal();
     if (relative.empty() || *relative.begin() == "..") return {};
     const std::filesystem::path exact = machine_.config().folder / relative;
-    if (std::filesystem::exists(exact)) return exact;
+    // Anything there, even what cannot be looked at, is the name's file: open() says why it is unusable.
+    std::error_code ec;
+    if (std::filesystem::status(exact, ec).type() != std::filesystem::file_type::not_found) return exact;
     // DOS names are case-blind: try the lower-case spelling the host may use.
     std::string lower = relative.string();
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -38,15 +56,25 @@ File* Crt::open(const char* name, const char* mode) {
     if (path.empty()) return nullptr;
     // The drive holds files only: a named pipe would block the host until
     // someone writes to it, and a directory or a device is no file to read.
-    std::error_code ec;
-    const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
-    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) return nullptr;
+    struct ::stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            warnUnusable(path, kindOf(st.st_mode) + ", not a file");
+            return nullptr;
+        }
+    } else if (!isMissing(errno)) {
+        warnUnusable(path, std::strerror(errno));
+        return nullptr;
+    }
     std::string hostMode;
     for (const char* c = mode; *c; ++c)
         if (*c == 'r' || *c == 'w' || *c == 'a' || *c == '+') hostMode += *c;
     hostMode += 'b';
     std::FILE* host = std::fopen(path.c_str(), hostMode.c_str());
-    if (!host) return nullptr;
+    if (!host) {
+        if (!isMissing(errno)) warnUnusable(path, std::strerror(errno));
+        return nullptr;
+    }
     open_.push_back(std::make_unique<File>(File{host}));
     return open_.back().get();
 }
@@ -85,9 +113,23 @@ long Crt::tell(File* file) { return std::ftell(checked(file)->host); }
 int Crt::status(const char* name, FileStatus* out) const {
     const std::filesystem::path path = resolve(name);
     struct ::stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return -1;
+    if (path.empty()) return -1;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (!isMissing(errno)) warnUnusable(path, std::strerror(errno));
+        return -1;
+    }
     if (out) out->size = uint32_t(st.st_size);
     return 0;
+}
+
+void Crt::warnUnusable(const std::filesystem::path& path, const std::string& reason) const {
+    if (!warned_.insert(path.string()).second) return;
+    const std::string text = path.string() + " cannot be read (" + reason + "); taken as missing";
+    if (machine_.hooks().warning) {
+        machine_.hooks().warning(text);
+    } else {
+        std::fprintf(stderr, "warning: %s\n", text.c_str());
+    }
 }
 
 void Crt::closeAll() {

@@ -5,8 +5,10 @@
 // it; both separators are accepted; a name that would leave the folder
 // (absolute, or climbing out with "..") does not open, as no such path
 // exists on the drive. Only regular files open: a named pipe, a directory or
-// a device in the folder does not. Reads and writes go through host streams;
-// every read is traced with its byte counts.
+// a device in the folder does not, nor does a file the host cannot look at
+// (a link loop, no permission); each such file is named once in a warning
+// and is otherwise missing. Reads and writes go through host streams; every
+// read is traced with its byte counts.
 // Leaves out: text-mode newline translation (binary and text modes behave
 // alike), file sharing and locking, and DOS's 8.3 name rules.
 #pragma once
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +53,12 @@ public:
 
 private:
     File* checked(File* file) const;
+    // Tells the host, once per file, that a file there cannot be used.
+    void warnUnusable(const std::filesystem::path& path, const std::string& reason) const;
 
     Machine& machine_;
     std::vector<std::unique_ptr<File>> open_;
+    mutable std::set<std::string> warned_;
 };
 
 }  // namespace pc

@@ -60,6 +60,9 @@ struct HostHooks {
     std::function<void()> retrace;
     // Text the program writes to standard output.
     std::function<void(std::string_view)> standardOutput;
+    // A host file the program asked for and cannot use, and why (one line,
+    // once per file); without it the line goes to standard error.
+    std::function<void(std::string_view)> warning;
 };
 
 class Machine {

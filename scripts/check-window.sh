@@ -14,8 +14,8 @@
 # is installed (a device clocked in real time); otherwise to SDL's disk
 # driver writing /dev/null, which paces in whole milliseconds, so that its
 # underrun count means little. Screenshots and logs stay in build/check-window.
-# A sanitizer build works too; the leaks that LeakSanitizer finds in the
-# system's X, D-Bus and PulseAudio libraries are not reported.
+# A sanitizer build works too: LeakSanitizer reports every leak but those of
+# system libraries listed in scripts/lsan.supp.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -29,7 +29,7 @@ failures=0
 check() {  # check DESCRIPTION COMMAND...
     if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 children=()
 cleanup() { for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done; }
 trap cleanup EXIT

@@ -9,6 +9,7 @@ scripts/setup.sh release asan
 ctest --preset release
 ctest --preset asan
 scripts/check-dos.sh
+scripts/test-web.sh
 scripts/fuzz.sh 30
 scripts/check-builds.sh
 scripts/check-install.sh

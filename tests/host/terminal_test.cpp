@@ -67,6 +67,7 @@ TEST(TerminalFrontEnd, DrawsThePictureFeedsTypedKeysAsPressesAndGivesTheTerminal
     ASSERT_EQ(tcgetattr(tty.slave(), &before), 0);
 
     host::Options options;
+    options.colours = host::TerminalColours::TrueColour;
     FakeConsole console;
     console.picture = quadrants(720, 400, 0x102030, 0x102030, 0x405060, 0x405060);
     auto sound = std::make_shared<SoundLog>();

@@ -1,6 +1,7 @@
-// Data files that are not files: a named pipe, a directory or a device in
-// place of a data file does not open, so the loaders take it as missing
-// instead of blocking the host or reading a stream that never ends.
+// Data files that are not files: a named pipe, a directory, a device or a
+// link loop in place of a data file does not open, so the loaders take it as
+// missing instead of blocking the host, reading a stream that never ends or
+// ending the run; the host hears of each once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,26 +46,40 @@ private:
     std::thread thread_;
 };
 
-TEST(NotAFile, APipeADirectoryOrADeviceDoesNotOpenAndLoadsAsMissing) {
+TEST(NotAFile, APipeADirectoryADeviceOrALinkLoopDoesNotOpenLoadsAsMissingAndIsNamedOnce) {
     DataFolder folder;
     const fs::path data = folder.root() / "data";
     ASSERT_EQ(::mkfifo((data / "pipe.cga").c_str(), 0600), 0);
     fs::create_directory(data / "folder.cga");
     fs::create_symlink("/dev/zero", data / "zero.bin");
+    fs::create_symlink("loop.bin", data / "loop.bin");
 
     PipeUnblocker unblock(data / "pipe.cga");
     pc::Machine m(folder.config());
-    runProgram(m, [] {
+    std::vector<std::string> warnings;
+    m.hooks().warning = [&](std::string_view text) { warnings.emplace_back(text); };
+    const char* const names[] = {"pipe.cga", "folder.cga", "zero.bin", "loop.bin"};
+    runProgram(m, [&] {
         mem_init();
         file_mountDataPath("data");
-        for (const char* name : {"pipe.cga", "folder.cga", "zero.bin"}) {
+        for (const char* name : names) {
             EXPECT_EQ(file_open(name), nullptr) << name;
             EXPECT_TRUE(image_load(name).isNull()) << name;
             uint16_t size = 1234;
             EXPECT_TRUE(file_freadAll(name, &size).isNull()) << name;
             EXPECT_EQ(size, 1234) << name << ": no size for a file that does not open";
         }
+        EXPECT_EQ(file_exists("loop.bin"), 0);
+        EXPECT_EQ(file_exists("missing.bin"), 0);
+        EXPECT_EQ(file_open("missing.bin"), nullptr);
     });
+    const std::vector<std::string> expected = {
+        (data / "pipe.cga").string() + " cannot be read (a named pipe, not a file); taken as missing",
+        (data / "folder.cga").string() + " cannot be read (a directory, not a file); taken as missing",
+        (data / "zero.bin").string() + " cannot be read (a device, not a file); taken as missing",
+        (data / "loop.bin").string() + " cannot be read (Too many levels of symbolic links); taken as missing",
+    };
+    EXPECT_EQ(warnings, expected) << "one warning per file, none for a file that is simply missing";
 }
 
 }  // namespace

@@ -4,25 +4,33 @@
 //   radplay FILE --wav OUT --seconds S          to a WAV file
 //   radplay FILE --state-dump TICKS OUT         the OPL registers after each step
 #include <SDL.h>
+#include <signal.h>
 
 #include <atomic>
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/wav_writer.h"
 #include "pc/fault.h"
 #include "pc/machine.h"
 #include "src/player.h"
+#include "tools/common/files.h"
 
 namespace {
 
 constexpr uint32_t kTicksPerSecond = 50;
+constexpr uint32_t kMaxTuneBytes = 0xFFFF;  // the replay routine takes a 16-bit size
+constexpr double kMaxSeconds = 24 * 3600;
+constexpr uint64_t kMaxTicks = uint64_t(kMaxSeconds) * kTicksPerSecond;
+// A WAV file's RIFF size is 32-bit and counts 36 header bytes besides the
+// samples, so it holds at most 2,147,483,629 of them: 43,195 s at 49,716 Hz.
+constexpr uint64_t kMaxWavSamples = (0xFFFFFFFFull - 36) / 2;
+constexpr double kMaxWavSeconds = double((kMaxWavSamples - 1) / pc::AdLib::kSampleRateHz);
 
 struct Options {
     std::string tune;
@@ -32,8 +40,11 @@ struct Options {
     std::optional<double> seconds;
 };
 
-std::atomic<bool> g_interrupted{false};
-extern "C" void onSignal(int) { g_interrupted.store(true); }
+// An interrupt, termination or hang-up request: the run stops at the next
+// replay step and finishes its output.
+std::atomic<int> g_signal{0};
+extern "C" void onSignal(int s) { g_signal.store(s); }
+bool interrupted() { return g_signal.load() != 0; }
 
 const char* const kUsage =
     "Usage: radplay FILE [--seconds S]\n"
@@ -42,13 +53,19 @@ const char* const kUsage =
     "Plays a RAD 1.0 tune with the demo's replay routine on the emulated AdLib:\n"
     "to the speakers (until Ctrl-C or S seconds), to a 16-bit mono WAV file, or\n"
     "as one line per replay step of the 256 OPL registers in hexadecimal\n"
-    "(OUT '-' is standard output).\n";
+    "(OUT '-' is standard output). S is at most 86400, or 43195 for a WAV file;\n"
+    "TICKS (50 a second) at most 4320000. Ctrl-C ends the run with its output\n"
+    "complete so far.\n"
+    "Exit status: 0 done, 1 a file could not be read or written (the reason on\n"
+    "standard error; no output file is left half-written), 2 a bad command line,\n"
+    "128+N ended by signal N.\n";
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
+            // An empty word or the next option is no value.
+            if (i + 1 >= argc || argv[i + 1][0] == '\0' || std::strncmp(argv[i + 1], "--", 2) == 0) {
                 error = arg + " needs " + what;
                 return nullptr;
             }
@@ -61,22 +78,21 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (arg == "--seconds") {
             const char* v = value("a number");
             if (!v) return false;
-            char* end = nullptr;
-            o.seconds = std::strtod(v, &end);
-            if (*end != '\0' || !(*o.seconds > 0) || *o.seconds > 24 * 3600) {
-                error = "--seconds takes a positive number";
+            o.seconds = tools::parseNumber<double>(v, 0, kMaxSeconds);
+            if (!o.seconds || *o.seconds == 0) {
+                error = "--seconds takes a positive number of at most 86400";
                 return false;
             }
         } else if (arg == "--state-dump") {
             const char* ticks = value("a tick count and a file");
             const char* path = ticks ? value("a file") : nullptr;
             if (!path) return false;
-            char* end = nullptr;
-            o.dumpTicks = std::strtoull(ticks, &end, 10);
-            if (*end != '\0' || o.dumpTicks == 0) {
-                error = "--state-dump takes a positive tick count";
+            const auto count = tools::parseNumber<uint64_t>(ticks, 1, kMaxTicks);
+            if (!count) {
+                error = "--state-dump takes a tick count from 1 to 4320000 (24 hours)";
                 return false;
             }
+            o.dumpTicks = *count;
             o.dumpPath = path;
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option " + arg;
@@ -94,6 +110,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--wav and --state-dump exclude each other";
     else if (!o.wavPath.empty() && !o.seconds)
         error = "--wav needs --seconds";
+    else if (!o.wavPath.empty() && *o.seconds > kMaxWavSeconds)
+        error = "--seconds with --wav is at most 43195: a WAV file holds no more";
+    else if (!o.dumpPath.empty() && o.seconds)
+        error = "--seconds does nothing with --state-dump: its tick count sets the length";
     return error.empty();
 }
 
@@ -131,48 +151,107 @@ private:
     uint64_t ticks_ = 0;
 };
 
-int dumpStates(pc::Machine& m, const Options& o) {
-    std::FILE* out = o.dumpPath == "-" ? stdout : std::fopen(o.dumpPath.c_str(), "w");
-    if (!out) {
-        std::fprintf(stderr, "radplay: cannot write %s\n", o.dumpPath.c_str());
-        return 1;
+// Where a state dump goes: standard output ("-"), a device or a pipe written
+// as it comes, or a file that takes its name once it is complete.
+class Output {
+public:
+    ~Output() {
+        if (stream_ && stream_ != stdout) std::fclose(stream_);
     }
+    bool open(const std::string& path, std::string& error) {
+        if (path == "-") {
+            stream_ = stdout;
+            return true;
+        }
+        direct_ = tools::isStream(path);
+        if (!direct_ && !file_.create(path, error)) return false;
+        stream_ = std::fopen(direct_ ? path.c_str() : file_.temporaryPath().c_str(), "w");
+        if (!stream_) error = std::strerror(errno);
+        return stream_ != nullptr;
+    }
+    std::FILE* stream() { return stream_; }
+    // Every byte written, flushed and closed, and the file under its name.
+    bool finish(std::string& error) {
+        std::FILE* s = std::exchange(stream_, nullptr);
+        bool ok = std::fflush(s) == 0 && !std::ferror(s);
+        if (!ok) error = std::strerror(errno);
+        if (s == stdout) return ok;
+        if (std::fclose(s) != 0 && ok) {
+            error = std::strerror(errno);
+            ok = false;
+        }
+        return ok && (direct_ || file_.commit(error));
+    }
+
+private:
+    std::FILE* stream_ = nullptr;
+    bool direct_ = false;
+    tools::ReplacedFile file_;
+};
+
+// The status of a run that has finished its output: 128 + N after signal N.
+int finishedStatus() { return interrupted() ? 128 + g_signal.load() : 0; }
+
+int reportWriteError(const std::string& path, const std::string& error) {
+    std::fprintf(stderr, "radplay: cannot write %s: %s\n", path == "-" ? "standard output" : path.c_str(),
+                 error.c_str());
+    return 1;
+}
+
+void reportInterrupted(uint64_t ticks, const std::string& path) {
+    std::fprintf(stderr, "radplay: interrupted after %.2f s; %s is complete up to there\n",
+                 double(ticks) / kTicksPerSecond, path == "-" ? "standard output" : path.c_str());
+}
+
+int dumpStates(pc::Machine& m, const Options& o) {
+    Output out;
+    std::string error;
+    if (!out.open(o.dumpPath, error)) return interrupted() ? finishedStatus() : reportWriteError(o.dumpPath, error);
     Replay replay(m);
-    char line[513];
-    for (uint64_t t = 0; t < o.dumpTicks; ++t) {
+    char line[514];
+    while (replay.ticks() < o.dumpTicks && !interrupted()) {
         replay.step();
         const auto& regs = m.adlib().registers();
         for (size_t i = 0; i < regs.size(); ++i) std::snprintf(line + 2 * i, 3, "%02x", regs[i]);
-        std::fputs(line, out);
-        std::fputc('\n', out);
+        line[512] = '\n';
+        if (std::fwrite(line, 1, 513, out.stream()) != 513) return reportWriteError(o.dumpPath, std::strerror(errno));
     }
-    const bool ok = std::fflush(out) == 0 && !std::ferror(out);
-    if (out != stdout) std::fclose(out);
-    return ok ? 0 : 1;
+    if (!out.finish(error)) return reportWriteError(o.dumpPath, error);
+    if (interrupted()) reportInterrupted(replay.ticks(), o.dumpPath);
+    return finishedStatus();
 }
 
 int writeWav(pc::Machine& m, const Options& o) {
+    tools::ReplacedFile file;
     capture::WavWriter wav;
     std::string error;
-    if (!wav.open(o.wavPath, pc::AdLib::kSampleRateHz, error)) {
-        std::fprintf(stderr, "radplay: cannot write %s: %s\n", o.wavPath.c_str(), error.c_str());
-        return 1;
-    }
+    // The header is written last, so the file must be one that can be rewritten.
+    if (!file.create(o.wavPath, error) || !wav.open(file.temporaryPath(), pc::AdLib::kSampleRateHz, error))
+        return reportWriteError(o.wavPath, error);
     m.adlib().enableSamples(true);
     Replay replay(m);
     const pc::Time end = replay.timeOfTick(0) + pc::Time(*o.seconds * double(pc::kOscillatorHz));
     std::vector<int16_t> samples;
-    while (replay.timeOfTick(replay.ticks()) < end) {
-        replay.step();
+    auto append = [&] {
         samples.clear();
         m.adlib().takeSamples(samples);
         wav.append(samples);
+        return !wav.failed();
+    };
+    bool written = true;
+    while (written && !interrupted() && replay.timeOfTick(replay.ticks()) < end) {
+        replay.step();
+        written = append();
     }
-    m.advanceTo(end);
-    samples.clear();
-    m.adlib().takeSamples(samples);
-    wav.append(samples);
-    return wav.close() ? 0 : 1;
+    if (written && !interrupted()) {
+        m.advanceTo(end);
+        written = append();
+    }
+    if (!written) error = std::strerror(errno);
+    if (!wav.close() && written) error = std::strerror(errno);
+    if (!error.empty() || !file.commit(error)) return reportWriteError(o.wavPath, error);
+    if (interrupted()) reportInterrupted(replay.ticks(), o.wavPath);
+    return finishedStatus();
 }
 
 int playToSpeakers(pc::Machine& m, const Options& o) {
@@ -199,7 +278,7 @@ int playToSpeakers(pc::Machine& m, const Options& o) {
     // Keep about a quarter of a second queued: the wall clock paces the replay.
     const uint32_t ahead = pc::AdLib::kSampleRateHz / 4 * sizeof(int16_t);
     std::vector<int16_t> samples;
-    while (!g_interrupted.load() && replay.ticks() < lastTick) {
+    while (!interrupted() && replay.ticks() < lastTick) {
         if (SDL_GetQueuedAudioSize(device) > ahead) {
             SDL_Delay(5);
             continue;
@@ -209,10 +288,10 @@ int playToSpeakers(pc::Machine& m, const Options& o) {
         m.adlib().takeSamples(samples);
         SDL_QueueAudio(device, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
     }
-    while (!g_interrupted.load() && SDL_GetQueuedAudioSize(device) > 0) SDL_Delay(10);
+    while (!interrupted() && SDL_GetQueuedAudioSize(device) > 0) SDL_Delay(10);
     SDL_CloseAudioDevice(device);
     SDL_Quit();
-    return 0;
+    return finishedStatus();
 }
 
 }  // namespace
@@ -223,22 +302,34 @@ int main(int argc, char** argv) {
         return 0;
     }
     Options o;
-    std::string error;
-    if (!parse(argc, argv, o, error)) {
-        std::fprintf(stderr, "radplay: %s\n%s", error.c_str(), kUsage);
+    std::string usageError;
+    if (!parse(argc, argv, o, usageError)) {
+        std::fprintf(stderr, "radplay: %s\n%s", usageError.c_str(), kUsage);
         return 2;
     }
-    std::ifstream in(o.tune, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "radplay: cannot read %s\n", o.tune.c_str());
+    // Installed first, so that Ctrl-C also ends a wait in opening a pipe.
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    // A reader that goes away is a write error like any other.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+
+    std::string error;
+    const auto read = tools::readRegularFile(o.tune, kMaxTuneBytes, error);
+    if (!read) {
+        std::fprintf(stderr, "radplay: cannot read %s: %s\n", o.tune.c_str(), error.c_str());
         return 1;
     }
-    const std::vector<uint8_t> tune{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (tune.size() > 0xFFFF) {
-        std::fprintf(stderr, "radplay: %s is larger than a RAD 1.0 tune can be\n", o.tune.c_str());
-        return 1;
+    const std::vector<uint8_t>& tune = *read;
+    for (const std::string& out : {o.wavPath, o.dumpPath}) {
+        if (!out.empty() && tools::sameFile(out, o.tune)) {
+            std::fprintf(stderr, "radplay: %s is the tune itself; the output would replace it\n", out.c_str());
+            return 1;
+        }
     }
-    std::signal(SIGINT, onSignal);
 
     pc::Machine machine(pc::MachineConfig{});
     try {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "capture/png_writer.h"
+#include "tools/common/files.h"
 
 namespace mkdata::art {
 
@@ -40,19 +41,31 @@ std::optional<CgaPicture> readCga(const std::filesystem::path& path) {
 }
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
+    std::string error;
+    if (!tools::writeWholeFile(path.string(), bytes, error)) {
+        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string error;
+    auto bytes = tools::readRegularFile(path.string(), kMaxSourceBytes, error);
+    if (!bytes) std::fprintf(stderr, "mkdata: cannot read %s: %s\n", path.c_str(), error.c_str());
+    return bytes;
+}
+
+bool writePngFile(const std::filesystem::path& path, int width, int height, const std::vector<uint32_t>& rgb) {
+    const tools::SignalsHeld held;
+    tools::ReplacedFile file;
+    std::string error;
+    if (!file.create(path.string(), error) || !capture::writePng(file.temporaryPath(), width, height, rgb, error) ||
+        !file.commit(error)) {
+        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace mkdata::art

@@ -27,7 +27,14 @@ CgaPicture cellsPicture(const Raster& r);
 std::vector<uint8_t> encode(const CgaPicture& p);
 std::optional<CgaPicture> readCga(const std::filesystem::path& path);
 
+// Far more than any source or data file holds, so that a wrong path fails
+// quickly instead of filling memory.
+inline constexpr size_t kMaxSourceBytes = 1 << 20;
+
+// These say what went wrong on standard error when they fail.
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::optional<std::vector<uint8_t>> readFile(const std::filesystem::path& path);
+// 0x00RRGGBB pixels as a PNG file, written whole or not at all.
+bool writePngFile(const std::filesystem::path& path, int width, int height, const std::vector<uint32_t>& rgb);
 
 }  // namespace mkdata::art

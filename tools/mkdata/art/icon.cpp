@@ -7,7 +7,7 @@
 #include <numeric>
 #include <string>
 
-#include "capture/png_writer.h"
+#include "tools/mkdata/art/files.h"
 #include "tools/mkdata/art/pictures.h"
 #include "tools/mkdata/generators.h"
 
@@ -43,13 +43,7 @@ bool writeIcon(int size, const std::filesystem::path& png) {
         std::fprintf(stderr, "mkdata: an icon is %d to %d pixels wide, not %d\n", kSmallestIcon, kLargestIcon, size);
         return false;
     }
-    const std::vector<uint32_t> pixels = iconPixels(size);
-    std::string error;
-    if (!capture::writePng(png.string(), size, size, pixels, error)) {
-        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", png.c_str(), error.c_str());
-        return false;
-    }
-    return true;
+    return art::writePngFile(png, size, size, iconPixels(size));
 }
 
 }  // namespace mkdata

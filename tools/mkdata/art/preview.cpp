@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "capture/png_writer.h"
 #include "tools/mkdata/art/files.h"
 #include "tools/mkdata/art/pictures.h"
 #include "tools/mkdata/generators.h"
@@ -228,12 +227,7 @@ bool writePreview(const std::filesystem::path& dataDir, const std::filesystem::p
         label(sheet, d, panels[i].first, x0, y0);
         placePanel(sheet, panels[i].second, x0, y0 + kLabelH);
     }
-    std::string error;
-    if (!capture::writePng(png.string(), sheet.width, sheet.height, sheet.rgb, error)) {
-        std::fprintf(stderr, "mkdata: %s: %s\n", png.c_str(), error.c_str());
-        return false;
-    }
-    return true;
+    return art::writePngFile(png, sheet.width, sheet.height, sheet.rgb);
 }
 
 }  // namespace mkdata

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
+
+#include "tools/mkdata/art/files.h"
 
 namespace mkdata::art {
 
@@ -129,12 +131,9 @@ void stamp(Raster& r, const Drawing& d, int x, int y, const std::vector<std::pai
 }
 
 std::vector<std::pair<std::string, Drawing>> readDrawings(const std::string& fileName) {
-    const std::string path = std::string(MKDATA_ART_SOURCES) + "/" + fileName;
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "mkdata: cannot read the drawings %s\n", path.c_str());
-        return {};
-    }
+    const auto text = readFile(std::string(MKDATA_ART_SOURCES) + "/" + fileName);
+    if (!text) return {};
+    std::istringstream in(std::string(text->begin(), text->end()));
     std::vector<std::pair<std::string, Drawing>> drawings;
     std::string line;
     while (std::getline(in, line)) {

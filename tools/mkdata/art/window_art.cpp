@@ -2,9 +2,10 @@
 // arrays, made from the same sources as the desktop's icon and the demo's
 // font file, so that the program needs no file of its own to show them.
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "tools/mkdata/art/files.h"
 #include "tools/mkdata/art/pictures.h"
 #include "tools/mkdata/generators.h"
 
@@ -18,7 +19,7 @@ bool writeWindowArt(const std::filesystem::path& source) {
     using namespace art;
     const std::optional<Font8> font = readFont();
     if (!font) return false;
-    std::ofstream out(source, std::ios::binary);
+    std::ostringstream out;
     out << "// Made by mkdata --window-art from tools/mkdata/art; not to be edited.\n"
            "#include \"host/window_art.h\"\n\n"
            "namespace host::art {\n\n"
@@ -45,12 +46,8 @@ bool writeWindowArt(const std::filesystem::path& source) {
         out << word;
     }
     out << "\n};\n\n}  // namespace host::art\n";
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "mkdata: cannot write %s\n", source.c_str());
-        return false;
-    }
-    return true;
+    const std::string text = out.str();
+    return art::writeFile(source, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 }  // namespace mkdata

@@ -1,7 +1,6 @@
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "tools/common/files.h"
 #include "tools/mkdata/generators.h"
 #include "tools/mkdata/tune/rad.h"
 #include "tools/mkdata/tune/score.h"
@@ -11,19 +10,18 @@ namespace mkdata {
 namespace {
 constexpr const char* kScore = MKDATA_TUNE_SCORE;
 constexpr const char* kTuneName = "morvenda.rad";
+constexpr size_t kMaxScoreBytes = 1 << 20;
 }  // namespace
 
 bool makeTune(const std::filesystem::path& dataDir) {
-    std::ifstream in(kScore, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "mkdata: cannot read the score %s\n", kScore);
+    std::string error;
+    const auto text = tools::readRegularFile(kScore, kMaxScoreBytes, error);
+    if (!text) {
+        std::fprintf(stderr, "mkdata: cannot read the score %s: %s\n", kScore, error.c_str());
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     rad::Module module;
-    std::string error;
-    if (!score::parse(text.str(), module, error)) {
+    if (!score::parse(std::string(text->begin(), text->end()), module, error)) {
         std::fprintf(stderr, "mkdata: %s: %s\n", kScore, error.c_str());
         return false;
     }
@@ -33,12 +31,9 @@ bool makeTune(const std::filesystem::path& dataDir) {
     for (const std::string& p : problems) std::fprintf(stderr, "mkdata: %s: %s\n", kScore, p.c_str());
     if (!problems.empty()) return false;
 
-    const std::vector<uint8_t> bytes = rad::write(module);
-    const std::filesystem::path path = dataDir / kTuneName;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
+    const std::string path = (dataDir / kTuneName).string();
+    if (!tools::writeWholeFile(path, rad::write(module), error)) {
+        std::fprintf(stderr, "mkdata: cannot write %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;

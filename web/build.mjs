@@ -1,0 +1,132 @@
+// Makes the static page: the js-dos files the page loads, the bundle of the
+// DOS build, the page itself with the bundle's name in it, and the licence
+// texts of what is copied.
+//   node web/build.mjs --com MERIDOV.COM --data DATA_DIR --out OUT_DIR
+import { createHash } from "node:crypto";
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { EXIT_CODE_BATCH, dosboxConf, exitCodeBatch } from "./dosbox-conf.js";
+import { zip } from "./zip.js";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const modules = join(here, "node_modules");
+
+function fail(message) {
+    console.error(`build-web: ${message}`);
+    process.exit(1);
+}
+
+function packageVersion(name) {
+    return JSON.parse(readFileSync(join(modules, name, "package.json"), "utf8")).version;
+}
+
+function hashOf(bytes) {
+    return createHash("sha256").update(bytes).digest("hex").slice(0, 16);
+}
+
+const { values: args } = parseArgs({
+    options: { com: { type: "string" }, data: { type: "string" }, out: { type: "string" } },
+});
+for (const name of ["com", "data", "out"]) {
+    if (!args[name]) fail(`--${name} is required`);
+}
+
+// The bundle: the program and its data folder at the root, as on a floppy,
+// and js-dos's configuration folder.
+function readBundleFiles() {
+    let program;
+    try {
+        program = readFileSync(args.com);
+    } catch (error) {
+        fail(`cannot read the DOS program ${args.com}: ${error.message}`);
+    }
+    let dataNames;
+    try {
+        dataNames = readdirSync(args.data).filter((name) => statSync(join(args.data, name)).isFile()).sort();
+    } catch (error) {
+        fail(`cannot read the data folder ${args.data}: ${error.message}`);
+    }
+    if (dataNames.length === 0) fail(`the data folder ${args.data} is empty`);
+    return [
+        { name: ".jsdos/", data: Buffer.alloc(0) },
+        { name: ".jsdos/dosbox.conf", data: Buffer.from(dosboxConf()) },
+        { name: ".jsdos/jsdos.json", data: Buffer.from(JSON.stringify({ version: "8" })) },
+        { name: "MERIDOV.COM", data: program },
+        { name: EXIT_CODE_BATCH, data: Buffer.from(exitCodeBatch()) },
+        { name: "data/", data: Buffer.alloc(0) },
+        ...dataNames.map((name) => ({ name: `data/${name}`, data: readFileSync(join(args.data, name)) })),
+    ];
+}
+
+// What the page loads of js-dos for its two backends; the rest of its dist/
+// (the JSPI build of DOSBox-X, the file explorer, source maps) stays out.
+const JS_DOS_FILES = [
+    "js-dos.js",
+    "js-dos.css",
+    "emulators/emulators.js",
+    "emulators/wlibzip.js",
+    "emulators/wlibzip.wasm",
+    "emulators/wdosbox.js",
+    "emulators/wdosbox.wasm",
+    "emulators/wdosbox-x.js",
+    "emulators/wdosbox-x.wasm",
+];
+
+// js-dos ships the files of the emulators package in its dist/: the licence
+// and the corresponding source named on the page are that package's, so the
+// build insists that the copies are that package's files.
+function checkEmulatorsAreThePackage() {
+    for (const file of JS_DOS_FILES.filter((name) => name.startsWith("emulators/"))) {
+        const shipped = readFileSync(join(modules, "js-dos/dist", file));
+        const packaged = readFileSync(join(modules, "emulators/dist", file.slice("emulators/".length)));
+        if (!shipped.equals(packaged)) {
+            fail(`js-dos's ${file} differs from the emulators package's: the licence notice would be wrong`);
+        }
+    }
+}
+
+function fillTemplate(text, values) {
+    return text.replace(/@([A-Z_]+)@/g, (whole, key) => {
+        if (!(key in values)) fail(`unknown template key ${whole}`);
+        return values[key];
+    });
+}
+
+checkEmulatorsAreThePackage();
+const versions = { jsDos: packageVersion("js-dos"), emulators: packageVersion("emulators") };
+const jsDosDir = `js-dos-${versions.jsDos}`;
+
+rmSync(args.out, { recursive: true, force: true });
+mkdirSync(join(args.out, jsDosDir, "emulators"), { recursive: true });
+for (const file of JS_DOS_FILES) {
+    copyFileSync(join(modules, "js-dos/dist", file), join(args.out, jsDosDir, file));
+}
+
+const bundle = zip(readBundleFiles());
+const bundleName = `meridov-${hashOf(bundle)}.jsdos`;
+writeFileSync(join(args.out, bundleName), bundle);
+
+const pageFiles = ["meridovante.js", "meridovante.css", "dosbox-conf.js"];
+for (const file of pageFiles) copyFileSync(join(here, file), join(args.out, file));
+const pageHash = hashOf(Buffer.concat(pageFiles.map((file) => readFileSync(join(here, file)))));
+
+const values = {
+    BUNDLE: bundleName,
+    JS_DOS: jsDosDir,
+    JS_DOS_VERSION: versions.jsDos,
+    EMULATORS_VERSION: versions.emulators,
+    PAGE_HASH: pageHash,
+};
+writeFileSync(join(args.out, "index.html"), fillTemplate(readFileSync(join(here, "index.html"), "utf8"), values));
+writeFileSync(join(args.out, "LICENSES.txt"), fillTemplate(readFileSync(join(here, "LICENSES.txt"), "utf8"), values));
+copyFileSync(join(modules, "emulators/LICENSE"), join(args.out, "GPL-2.0.txt"));
+
+let total = 0;
+for (const name of readdirSync(args.out, { recursive: true })) {
+    const stat = statSync(join(args.out, name));
+    if (stat.isFile()) total += stat.size;
+}
+console.log(`build-web: ${args.out}: ${bundleName} (${bundle.length} bytes), js-dos ${versions.jsDos}, ` +
+    `${(total / 1e6).toFixed(2)} MB in all`);

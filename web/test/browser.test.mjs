@@ -1,0 +1,302 @@
+// The page in Debian's Chromium: it starts the demo and shows its picture,
+// keeps every request on its own origin, refuses bad parameters, and two more
+// emulators (js-dos's DOSBox and DOSBox-X) present the frames our PC does.
+//   node --test web/test/browser.test.mjs     (scripts/test-web.sh sets the paths)
+// MERIDOVANTE_WEB: the built page (build/web); MERIDOVANTE_NATIVE: the native
+// build (build/release/meridovante); MERIDOVANTE_ARTEFACTS: where screenshots
+// and differing frames go (build/web-test).
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { launchBrowser, openPage, samplePicture, soundCheck, startServer } from "./harness.js";
+
+const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
+const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
+const ARTEFACTS = resolve(process.env.MERIDOVANTE_ARTEFACTS ?? "build/web-test");
+const TIME = "12:00:00.00";
+const FRAME_BYTES = 16000;
+
+let server;
+let browser;
+
+before(async () => {
+    mkdirSync(ARTEFACTS, { recursive: true });
+    server = await startServer(WEB);
+    browser = await launchBrowser();
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+const query = (parameters) => "?" + Object.entries(parameters)
+    .map(([name, value]) => (value === true ? name : `${name}=${encodeURIComponent(value)}`)).join("&");
+
+// Polls once a second until two pictures in a row are lit and differ: the
+// group logo fading in. Returns the second one and when it was taken.
+async function waitForMovingPicture(page, seconds) {
+    let previous = null;
+    for (let second = 0; second < seconds; second++) {
+        await page.waitForTimeout(1000);
+        const sample = await samplePicture(page);
+        if (sample && previous && sample.brightness > 2 && previous.brightness > 2 && sample.hash !== previous.hash) {
+            return { sample, at: Date.now() };
+        }
+        previous = sample;
+    }
+    return { sample: previous, at: null };
+}
+
+function assertFillsTheStageAt4to3({ box, stage }) {
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `picture ${box.width}x${box.height} is not 4:3`);
+    const touches = Math.abs(box.width - stage.width) < 2 || Math.abs(box.height - stage.height) < 2;
+    assert.ok(touches, `picture ${box.width}x${box.height} does not fill the stage ${stage.width}x${stage.height}`);
+}
+
+// What the origin keeps in the browser beyond js-dos's own: js-dos remembers
+// the settings the page gives it in localStorage under "jsdos.", and makes a
+// "jsdos" folder in the origin's private file system.
+function storageKept(page) {
+    return page.evaluate(async () => {
+        const folders = [];
+        for await (const [name] of await navigator.storage.getDirectory()) folders.push(name);
+        return {
+            cookies: document.cookie,
+            session: Object.keys(sessionStorage),
+            databases: (await indexedDB.databases()).map((database) => database.name),
+            ours: [...Object.keys(localStorage).filter((key) => !key.startsWith("jsdos.")),
+                ...folders.filter((name) => name !== "jsdos")],
+        };
+    });
+}
+
+describe("the page", () => {
+    for (const adapter of ["vga", "cga"]) {
+        test(`starts by itself with ?autostart&adapter=${adapter} and shows the group logo within 30 s`,
+            { timeout: 60_000 }, async () => {
+                const opened = await openPage(browser, server.origin, query({ autostart: true, adapter }));
+                try {
+                    const { sample, at } = await waitForMovingPicture(opened.page, 30);
+                    await opened.page.screenshot({ path: join(ARTEFACTS, `page-${adapter}.png`) });
+                    assert.ok(at !== null, `no lit, changing picture within 30 s (last: ${JSON.stringify(sample)})`);
+                    console.log(`${adapter}: a moving picture ${((at - opened.navigationStart) / 1000).toFixed(1)} s ` +
+                        `after navigation, brightness ${sample.brightness.toFixed(1)}`);
+                    assert.ok(sample.top < 1, `the top of the screen is lit: ${JSON.stringify(sample)}`);
+                    assertFillsTheStageAt4to3(sample);
+                    // Without a gesture the browser holds the sound; a click
+                    // on the picture releases it.
+                    await opened.page.click("#screen");
+                    await opened.page.waitForTimeout(1000);
+                    const sound = await soundCheck(opened.page);
+                    assert.ok(sound.states.includes("running"), `no running AudioContext after a click: ${sound.states}`);
+                    assert.deepEqual(opened.problems, []);
+                } finally {
+                    await opened.context.close();
+                }
+            });
+    }
+
+    // A difference between DOSBox and our PC that the frames do not show: the
+    // program reads the attribute mode control register back through 3C1h to
+    // clear its blink bit. DOSBox's EGA answers FFh there, as an EGA, whose
+    // attribute registers are write-only, leaves the bus; ours answers as a
+    // VGA does (docs/faithful-oddities.md). Written back without its blink
+    // bit, FFh turns the attribute controller to graphics, and the page shows
+    // stripes over the whole screen where the logo stands on black.
+    test("with ?adapter=ega DOSBox shows stripes over the whole screen, not the logo", { timeout: 60_000 }, async () => {
+        const opened = await openPage(browser, server.origin, query({ autostart: true, adapter: "ega" }));
+        try {
+            let sample = null;
+            for (let second = 0; second < 20 && !(sample?.top > 10); second++) {
+                await opened.page.waitForTimeout(1000);
+                sample = await samplePicture(opened.page);
+            }
+            await opened.page.screenshot({ path: join(ARTEFACTS, "page-ega.png") });
+            assert.ok(sample?.top > 10, `the top of the screen is dark: ${JSON.stringify(sample)}`);
+            assert.deepEqual(opened.problems, []);
+        } finally {
+            await opened.context.close();
+        }
+    });
+
+    test("waits for a click, with the adapter of ?adapter chosen, then starts with sound", { timeout: 60_000 }, async () => {
+        const opened = await openPage(browser, server.origin, query({ adapter: "ega" }));
+        try {
+            const { page } = opened;
+            await page.waitForSelector("#start:not([hidden])");
+            assert.equal(await page.locator("input[name=adapter]:checked").getAttribute("value"), "ega");
+            await page.waitForTimeout(2000);
+            assert.equal(await samplePicture(page), null, "the emulator started before the click");
+            await page.click("#play");
+            const { at } = await waitForMovingPicture(page, 30);
+            assert.ok(at !== null, "no moving picture within 30 s of the click");
+            const sound = await soundCheck(page);
+            assert.ok(sound.states.includes("running"), `no running AudioContext: ${sound.states}`);
+            assert.ok(sound.peak > 0.01, `silence: the loudest recent sample is ${sound.peak}`);
+            await page.click("#fullscreen");
+            await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+            await page.waitForTimeout(500);
+            assertFillsTheStageAt4to3(await samplePicture(page));
+            assert.equal(await page.textContent("#fullscreen"), "Leave full screen");
+            assert.deepEqual(await storageKept(page), { cookies: "", session: [], databases: [], ours: [] });
+            assert.deepEqual(opened.problems, []);
+        } finally {
+            await opened.context.close();
+        }
+    });
+
+    test("Escape pressed on the page ends the demo the normal way", { timeout: 90_000 }, async () => {
+        const run = await startTestRun({}, `/T ${TIME}`);
+        try {
+            assert.ok((await waitForMovingPicture(run.page, 30)).at !== null, "the demo did not start");
+            await run.page.keyboard.press("Escape", { delay: 150 });  // held as a person would
+            assert.equal(await run.waitForEnd(20), 0);
+            assert.match((await run.readFile("OUT.TXT")).toString("latin1"), /^A COVID-inspired demo by:\r\n/);
+            assert.deepEqual(run.problems, []);
+        } finally {
+            await run.context.close();
+        }
+    });
+
+    test("refuses bad parameters with a message, before starting anything", async () => {
+        const cases = [
+            [{ adapter: "hercules" }, /Unknown adapter "hercules"/],
+            [{ backend: "qemu" }, /Unknown backend "qemu"/],
+            [{ cputype: "286" }, /dosbox backend cannot run cputype=286/],
+            [{ backend: "dosboxX", cputype: "486" }, /dosboxX backend cannot run cputype=486: it offers 286 and 8086/],
+            [{ speed: "max" }, /Unknown parameter "speed"/],
+            [{ test: "/X 1" }, /not a test switch: "\/X 1"/],
+            // The switches become a line of the autoexec: nothing else may.
+            [{ test: "/F 10\r\nDEL *.*" }, /not a test switch/],
+            [{ test: "/F 10 & DEL *.*" }, /not a test switch/],
+            [{ test: "/T 12:00" }, /not a test switch: "\/T 12:00"/],
+            [{ test: "/D 10000 ".repeat(15) }, /the test switches are 134 characters; DOS passes at most 125/],
+        ];
+        const opened = await openPage(browser, server.origin, "");
+        try {
+            for (const [parameters, message] of cases) {
+                await opened.page.goto(`${server.origin}/${query({ autostart: true, ...parameters })}`);
+                const error = opened.page.locator("#error");
+                await error.waitFor();
+                assert.match(await error.textContent(), message, JSON.stringify(parameters));
+                assert.equal(await opened.page.evaluate(() => window.meridovanteTest), undefined);
+            }
+            assert.deepEqual(opened.problems, []);
+        } finally {
+            await opened.context.close();
+        }
+    });
+});
+
+// A test run of the page: the DOS build with SWITCHES, running. Offers
+// waitForEnd (its exit status once it is back in DOS, or "still running"
+// after SECONDS) and readFile (the bytes of a file it wrote).
+async function startTestRun(parameters, switches) {
+    const opened = await openPage(browser, server.origin, query({ autostart: true, ...parameters, test: switches }));
+    const { page } = opened;
+    await page.waitForFunction(() => window.meridovanteTest !== undefined, null, { timeout: 10_000 });
+    await page.evaluate(() => window.meridovanteTest.ready);
+    const waitForEnd = (seconds) => page.evaluate((ms) => Promise.race([
+        window.meridovanteTest.ended,
+        new Promise((resolve) => setTimeout(() => resolve("still running"), ms)),
+    ]), seconds * 1000);
+    const readFile = async (name) => Buffer.from(await page.evaluate(async (file) => {
+        const bytes = await window.meridovanteTest.readFile(file);
+        let text = "";
+        for (const byte of bytes) text += String.fromCharCode(byte);
+        return btoa(text);
+    }, name), "base64");
+    return { ...opened, waitForEnd, readFile };
+}
+
+// Our PC's frames and closing text for the same run.
+function nativeRun(adapter, frames, lastFrame) {
+    const folder = mkdtempSync(join(tmpdir(), `meridovante-${adapter}-`));
+    const dumps = frames.flatMap((frame) => ["--dump-vram", `${frame}:${join(folder, `${frame}.bin`)}`]);
+    const run = spawnSync(NATIVE, ["--headless", "--adapter", adapter, "--time", TIME,
+        "--frames", String(lastFrame), ...dumps], { encoding: "latin1" });
+    assert.equal(run.status, 0, `${NATIVE} failed: ${run.stderr}`);
+    return {
+        output: run.stdout,
+        frame: (n) => readFileSync(join(folder, `${n}.bin`)).subarray(0, FRAME_BYTES),
+    };
+}
+
+function describeDifference(expected, actual) {
+    let count = 0;
+    let first = -1;
+    for (let i = 0; i < Math.max(expected.length, actual.length); i++) {
+        if (expected[i] !== actual[i]) {
+            count++;
+            if (first < 0) first = i;
+        }
+    }
+    return `${count} bytes differ, the first at ${first} (row ${Math.floor(first / 160)}, ` +
+        `column ${(first % 160) >> 1}): ours ${expected[first]}, the emulator's ${actual[first]}`;
+}
+
+// Frames spread over the group-logo fade (the overlay logo's reveal at 463 to
+// 473), the dots, the plasma and the picture scroller; the run ends after the
+// last one.
+const FRAMES = [60, 350, 470, 700, 800, 1300, 1990, 2050, 2190, 2300, 2540];
+const LAST_FRAME = 2545;
+const fiveDigits = (n) => String(n).padStart(5, "0");
+
+describe("two more emulators present our PC's frames", () => {
+    const judges = [
+        { backend: "dosbox", adapter: "vga" },
+        { backend: "dosbox", adapter: "ega" },
+        { backend: "dosbox", adapter: "cga" },
+        { backend: "dosboxX", adapter: "vga" },
+    ];
+    for (const { backend, adapter } of judges) {
+        test(`${backend} with ${adapter.toUpperCase()}: ${FRAMES.length} frames and the closing text`,
+            { timeout: 300_000 }, async () => {
+                const switches = [`/T ${TIME}`, ...FRAMES.map((n) => `/D ${n}`), `/F ${LAST_FRAME}`].join(" ");
+                const run = await startTestRun({ backend, adapter }, switches);
+                try {
+                    const started = Date.now();
+                    const status = await run.waitForEnd(240);
+                    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+                    assert.equal(status, 0, `exit status after ${seconds} s`);
+                    console.log(`${backend} ${adapter}: ${LAST_FRAME} frames in ${seconds} s`);
+                    const native = nativeRun(adapter, FRAMES, LAST_FRAME);
+                    const output = (await run.readFile("OUT.TXT")).toString("latin1").replace(/\r\n/g, "\n");
+                    assert.equal(output, native.output, "the closing text");
+                    const differing = [];
+                    for (const frame of FRAMES) {
+                        const theirs = await run.readFile(`V${fiveDigits(frame)}.BIN`);
+                        const ours = native.frame(frame);
+                        if (!theirs.equals(ours)) {
+                            writeFileSync(join(ARTEFACTS, `${backend}-${adapter}-${fiveDigits(frame)}.bin`), theirs);
+                            differing.push(`frame ${frame}: ${describeDifference(ours, theirs)}`);
+                        }
+                    }
+                    assert.deepEqual(differing, []);
+                    assert.deepEqual(run.problems, []);
+                } finally {
+                    await run.context.close();
+                }
+            });
+    }
+
+    for (const cputype of ["286", "8086"]) {
+        test(`dosboxX with cputype=${cputype}: the DOS build refuses, status 1 and one line`,
+            { timeout: 60_000 }, async () => {
+                const run = await startTestRun({ backend: "dosboxX", cputype }, `/T ${TIME} /D 0`);
+                try {
+                    assert.equal(await run.waitForEnd(30), 1);
+                    assert.equal((await run.readFile("OUT.TXT")).toString("latin1"), "MERIDOV needs a 386 or later\r\n");
+                    // It refused before its first frame; the page says so of a missing file.
+                    await assert.rejects(run.readFile("V00000.BIN"), /no file V00000\.BIN on C:/);
+                    assert.deepEqual(run.problems, []);
+                } finally {
+                    await run.context.close();
+                }
+            });
+    }
+});
