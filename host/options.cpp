@@ -88,7 +88,7 @@ std::string effectList() {
     std::string out;
     for (const ShowEffect& e : kShowEffects) {
         char line[96];
-        std::snprintf(line, sizeof line, "%-13s frames %4llu-%4llu (%llu)\n", std::string(e.name).c_str(),
+        std::snprintf(line, sizeof line, "%-13s %4llu-%-4llu  %4llu frames\n", std::string(e.name).c_str(),
                       (unsigned long long)e.first, (unsigned long long)e.last,
                       (unsigned long long)(e.last - e.first + 1));
         out += line;

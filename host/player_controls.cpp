@@ -48,6 +48,7 @@ void PlayerControls::begin(Console&) {
     if (begins_++ > 0) {
         watching_.cut();
         announce_ = true;
+        jumped_ = jumpAsked_.has_value();
     }
 }
 
@@ -81,6 +82,10 @@ void PlayerControls::stop(Console& console) {
 }
 
 bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> action) {
+    return keyDown(console, action, watching_.clock()->now());
+}
+
+bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> action, WallClock::time_point pressed) {
     if (help_) {
         help_ = false;  // any key closes the help, and does nothing else
         return true;
@@ -102,8 +107,11 @@ bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> actio
                     console.jump(*action == PlayerAction::NextEffect ? Jump::NextEffect : Jump::PreviousEffect);
                 !why.empty())
                 say(why);
-            else
+            else {
                 stepping_ = paused_;  // paused, the show stops again at the new place's first frame
+                jumpAsked_ = pressed;
+                jumped_ = false;
+            }
             break;
         case PlayerAction::VolumeUp:
         case PlayerAction::VolumeDown:
@@ -139,6 +147,16 @@ void PlayerControls::applyVolume() {
     watching_.setVolume(volumeDown_, silent_);
     say(silent_ ? "sound off"
                 : "volume " + (volumeDown_ ? "-" + std::to_string(volumeDown_ * 3) : std::string("0")) + " dB");
+}
+
+void PlayerControls::pictureShown() {
+    if (!jumped_ || !jumpAsked_) return;
+    const double ms = std::chrono::duration<double, std::milli>(watching_.clock()->now() - *jumpAsked_).count();
+    if (options_.stats)
+        std::fprintf(messages_, "meridovante: stats: jump to frame %llu (%s): %.1f ms from the key to its first picture\n",
+                     (unsigned long long)(lastFrame_ + 1), kShowEffects[effectAt(lastFrame_ + 1)].name.data(), ms);
+    jumpAsked_.reset();
+    jumped_ = false;
 }
 
 void PlayerControls::say(const std::string& text) {

@@ -47,6 +47,9 @@ public:
     // player took it: then it does not reach the PC. The front-end carries
     // out full screen and screenshots itself.
     bool keyDown(Console& console, std::optional<PlayerAction> action);
+    // The same for a key that went down at wall time `pressed` (the window
+    // knows when), so that --stats can tell how long a jump took.
+    bool keyDown(Console& console, std::optional<PlayerAction> action, WallClock::time_point pressed);
     bool helpShown() const { return help_; }
     // The viewer asks for the end (Escape, the window closed): a pause ends,
     // so that the PC can get there.
@@ -58,6 +61,8 @@ public:
     Overlay overlay() const;
     // A line for the corner for a few seconds.
     void say(const std::string& text);
+    // The front-end has put a retrace's picture on the display.
+    void pictureShown();
 
     // Steps of 3 dB the volume goes down to at most.
     static constexpr int kLowestVolume = 20;
@@ -78,6 +83,9 @@ private:
     uint64_t lastFrame_ = 0;
     int begins_ = 0;
     bool announce_ = false;
+    // A jump asked for at this wall time, until its first picture is shown.
+    std::optional<WallClock::time_point> jumpAsked_;
+    bool jumped_ = false;  // the new place has begun
 
     Options recordOptions_;
     std::unique_ptr<FrontEnd> recorder_;

@@ -37,7 +37,7 @@ uint64_t PlayoutBuffer::underruns() const {
 
 void PlayoutBuffer::setGain(double gain) {
     std::lock_guard lock(mutex_);
-    gainTarget_ = int64_t(std::clamp(gain, 0.0, 1.0) * 65536.0 + 0.5);
+    gainTarget_ = int64_t(std::clamp(gain, 0.0, 1.0) * double(kUnit) + 0.5);
 }
 
 void PlayoutBuffer::pause() {
@@ -61,16 +61,16 @@ int16_t PlayoutBuffer::take() {
     --size_;
     if (cutting_) --cutting_;
     const auto glide = [](int64_t& level, int64_t target) {
-        constexpr int64_t kStep = (65536 + kGlide - 1) / kGlide;
+        constexpr int64_t kStep = (kUnit + kGlide - 1) / kGlide;
         level = level < target ? std::min(target, level + kStep) : std::max(target, level - kStep);
     };
     glide(gain_, gainTarget_);
-    glide(fade_, paused_ || cutting_ ? 0 : 65536);
-    const int64_t level = gain_ * fade_ / 65536;
-    if (level == 65536) return s;
-    // Rounded to the nearest, halves away from zero; |level| <= 1 cannot clip.
-    const int64_t scaled = int64_t(s) * level;
-    return int16_t(scaled >= 0 ? (scaled + 32768) >> 16 : -((-scaled + 32768) >> 16));
+    glide(fade_, paused_ || cutting_ ? 0 : kUnit);
+    const int64_t level = gain_ * fade_ / kUnit;
+    if (level == kUnit) return s;
+    // Rounded to the nearest, halves away from zero; a level of at most 1 cannot clip.
+    const int64_t scaled = int64_t(s) * level, half = kUnit / 2;
+    return int16_t(scaled >= 0 ? (scaled + half) / kUnit : -((-scaled + half) / kUnit));
 }
 
 void PlayoutBuffer::pull(std::span<int16_t> out) {

@@ -62,9 +62,10 @@ private:
     int16_t last_ = 0;
     uint64_t underruns_ = 0;
     uint64_t dropped_ = 0;
-    // Levels in 1/65536, moving one kGlide-th of the way a sample.
-    int64_t gain_ = 65536, gainTarget_ = 65536;
-    int64_t fade_ = 65536;
+    // Levels in units of 1/2^24, moving one kGlide-th of the way a sample.
+    static constexpr int64_t kUnit = int64_t(1) << 24;
+    int64_t gain_ = kUnit, gainTarget_ = kUnit;
+    int64_t fade_ = kUnit;
     bool paused_ = false;
     size_t cutting_ = 0;  // samples pushed before a cut that have not gone yet
 };

@@ -253,6 +253,7 @@ void TerminalFrontEnd::onRetrace(Console& console) {
         CellPicture picture = cells();
         watching_.waitUntilDue(now);
         post(std::move(picture));
+        controls_.pictureShown();
         ++posted_;
     }
     readKeys(console);

@@ -273,6 +273,7 @@ void WindowFrontEnd::onRetrace(Console& console) {
         const bool drawn = (changed || redraw_) && draw();
         watching_.waitUntilDue(now);
         if (drawn) present();
+        controls_.pictureShown();
         ++presented_;
     }
     if (opening) {
@@ -459,7 +460,9 @@ void WindowFrontEnd::onKey(Console& console, const SDL_KeyboardEvent& key, std::
     // The player's keys never reach the PC, nor does the key that closes the help.
     if (down && !key.repeat) {
         const bool closingHelp = controls_.helpShown();
-        if (controls_.keyDown(console, action)) {
+        // SDL stamps the event in milliseconds of its own clock.
+        const auto pressed = watching_.clock()->now() - std::chrono::milliseconds(SDL_GetTicks() - key.timestamp);
+        if (controls_.keyDown(console, action, pressed)) {
             if (!closingHelp && action == PlayerAction::FullScreen) toggleFullscreen();
             if (!closingHelp && action == PlayerAction::Screenshot) screenshots_.take(shown_.frame);
             refreshOverlay();
