@@ -204,11 +204,14 @@ void RecordFrontEnd::onRetrace(Console& console) {
 void RecordFrontEnd::stop(Console& console) {
     if (pid_ < 0) return;
     const std::span<const int16_t> sound = console.sound();
-    if (pending_ && pendingSeen_) writeVideo(frame_.frame);
+    // The last frame's sound goes before its picture, as at every retrace:
+    // ffmpeg reads the pipes in turn, waiting on the sound while it lags, so
+    // a picture first can fill its pipe for good.
+    const bool last = pending_ && pendingSeen_;
     pending_ = false;
-    if (frames_ > 0) {
+    if (frames_ + (last ? 1 : 0) > 0) {
         // The sound of the last frame, then exactly the video's length in all.
-        const uint64_t total = samplesForFrames(frames_, rate_, kSoundRateHz);
+        const uint64_t total = samplesForFrames(frames_ + (last ? 1 : 0), rate_, kSoundRateHz);
         const uint64_t room = total > samples_ ? total - samples_ : 0;
         writeAudio(sound.first(std::min<size_t>(sound.size(), size_t(room))));
         if (samples_ < total) {
@@ -216,6 +219,7 @@ void RecordFrontEnd::stop(Console& console) {
             writeAudio(pad);
         }
     }
+    if (last) writeVideo(frame_.frame);
     progress(true);
     const int status = finish(true);
     if (status != 0) {
