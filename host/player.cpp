@@ -101,6 +101,8 @@ private:
     int lookAhead_ = -1;
     pid_t lookAheadPid_ = -1;
     std::map<uint64_t, Process> snapshots_;  // by their effect's first frame
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> allSnapshots_;
     SharedPicture* picture_ = nullptr;
     std::unique_ptr<FrontEnd> frontEnd_;
 
@@ -197,6 +199,7 @@ void Viewer::takeLookAheadNews() {
         return;
     }
     snapshots_[m.header.value] = {pid_t(hello.header.value), m.fd};
+    if (snapshots_.size() == kShowEffects.size()) allSnapshots_ = std::chrono::steady_clock::now();
 }
 
 void Viewer::onStart(const Message& m) {
@@ -325,6 +328,9 @@ int Viewer::pcEnded() {
         frontEnd_.reset();
     }
     endEmulation();
+    if (options_.stats && allSnapshots_)
+        std::fprintf(stderr, "meridovante: stats: a snapshot at every effect's start %.2f s after the run began\n",
+                     std::chrono::duration<double>(*allSnapshots_ - started_).count());
     return status;
 }
 
