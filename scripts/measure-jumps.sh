@@ -53,7 +53,7 @@ for round in $(seq "$rounds"); do
         tree=("$demo")
         for ((i = 0; i < ${#tree[@]}; i++)); do tree+=($(pgrep -P "${tree[$i]}")); done
         for pid in "${tree[@]}"; do
-            [ -r "/proc/$pid/smaps_rollup" ] && awk -v p="$pid" '/^Pss:/ { printf "  %s: %d\n", p, $2 }' "/proc/$pid/smaps_rollup"
+            awk -v p="$pid" '/^Pss:/ { printf "  %s: %d\n", p, $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null
         done | tee "$out/memory.txt"
         awk '{ s += $2 } END { printf "  all %d processes: %.1f MiB\n", NR, s / 1024 }' "$out/memory.txt"
     fi
