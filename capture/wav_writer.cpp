@@ -1,7 +1,7 @@
 #include "capture/wav_writer.h"
 
-#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace capture {
 
@@ -16,16 +16,13 @@ void put32(uint8_t* p, uint32_t v) {
 }
 }  // namespace
 
-WavWriter::~WavWriter() { close(); }
-
 bool WavWriter::open(const std::string& path, uint32_t sampleRate, std::string& error) {
-    out_ = std::fopen(path.c_str(), "wb");
-    if (!out_) {
-        error = std::strerror(errno);
-        return false;
-    }
     rate_ = sampleRate;
     samples_ = 0;
+    if (!out_.open(path)) {
+        error = out_.error();
+        return false;
+    }
     writeHeader();
     return true;
 }
@@ -45,25 +42,26 @@ void WavWriter::writeHeader() {
     put16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, dataBytes);
-    std::fseek(out_, 0, SEEK_SET);
-    if (std::fwrite(h, 1, sizeof h, out_) != sizeof h) failed_ = true;
-    std::fseek(out_, 0, SEEK_END);
+    out_.write(h, sizeof h);
 }
 
-void WavWriter::append(const std::vector<int16_t>& samples) {
-    if (!out_ || samples.empty()) return;
+void WavWriter::append(std::span<const int16_t> samples) {
+    if (!out_.isOpen() || samples.empty()) return;
+    if (samples.size() > kMaxSamples - samples_) {
+        out_.fail("longer than a WAV file can hold");
+        return;
+    }
     std::vector<uint8_t> bytes(samples.size() * 2);
     for (size_t i = 0; i < samples.size(); ++i) put16(&bytes[i * 2], uint16_t(samples[i]));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) failed_ = true;
-    samples_ += samples.size();
+    if (out_.write(bytes.data(), bytes.size())) samples_ += samples.size();
 }
 
 bool WavWriter::close() {
-    if (!out_) return !failed_;
-    writeHeader();
-    if (std::fclose(out_) != 0) failed_ = true;
-    out_ = nullptr;
-    return !failed_;
+    if (!out_.isOpen()) return !out_.failed();
+    // The sizes, now that they are known: a file that cannot go back to its
+    // header (a pipe) cannot be completed.
+    if (out_.seek(0)) writeHeader();
+    return out_.close();
 }
 
 }  // namespace capture

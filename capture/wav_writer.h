@@ -2,36 +2,40 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string>
-#include <vector>
+
+#include "capture/output_file.h"
 
 namespace capture {
 
 class WavWriter {
 public:
+    // The most samples whose byte count the format's 32-bit size fields hold.
+    static constexpr uint64_t kMaxSamples = (0xFFFFFFFFull - 36) / 2;
+
     WavWriter() = default;
-    ~WavWriter();
+    ~WavWriter() { close(); }
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
     // False (with the reason) when the file cannot be created.
     bool open(const std::string& path, uint32_t sampleRate, std::string& error);
-    void append(const std::vector<int16_t>& samples);
-    // Fills in the sizes; a file cut short before this is still a valid WAV
-    // of the samples whose header was last brought up to date.
+    // Samples past kMaxSamples fail the file.
+    void append(std::span<const int16_t> samples);
+    // Fills in the sizes. False when the file could not be written in full
+    // (then it is removed where it was a file of its own; see error()).
     bool close();
-    bool isOpen() const { return out_ != nullptr; }
-    // A write has failed (errno tells why right after the append that failed).
-    bool failed() const { return failed_; }
+    bool isOpen() const { return out_.isOpen(); }
+    bool failed() const { return out_.failed(); }
     uint64_t samples() const { return samples_; }
+    std::string error() const { return out_.error(); }
 
 private:
     void writeHeader();
-    std::FILE* out_ = nullptr;
+    OutputFile out_;
     uint32_t rate_ = 0;
     uint64_t samples_ = 0;
-    bool failed_ = false;
 };
 
 }  // namespace capture

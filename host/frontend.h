@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "host/capture_report.h"
 #include "host/console.h"
 #include "host/devices.h"
 #include "host/options.h"
@@ -66,13 +67,15 @@ public:
     virtual std::optional<std::chrono::steady_clock::time_point> firstShown() const { return std::nullopt; }
 };
 
-// No display, no pacing: as fast as the host allows.
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd();
+// No display, no pacing: as fast as the host allows, with a line of
+// progress on `err` when it is a terminal.
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const Options& options, std::FILE* err);
 // An SDL2 window with sound.
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, HostDevices devices = {});
 // Truecolour half blocks on a terminal, with sound.
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, HostDevices devices = {});
-// A lossless video with sound through ffmpeg, unpaced.
-std::unique_ptr<FrontEnd> makeRecordFrontEnd(const Options& options, std::FILE* err);
+// A lossless video with sound through ffmpeg, unpaced; progress goes to
+// `err`, a recording that fails to `report` (and the run ends).
+std::unique_ptr<FrontEnd> makeRecordFrontEnd(const Options& options, std::FILE* err, CaptureReport& report);
 
 }  // namespace host

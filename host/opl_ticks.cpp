@@ -22,11 +22,6 @@ void OplTickLog::portWrite(pc::Time, int, uint16_t port, uint8_t value, bool) {
     }
 }
 
-bool OplTickLog::write(const std::string& path) const {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    const bool written = std::fwrite(lines_.data(), 1, lines_.size(), f) == lines_.size();
-    return std::fclose(f) == 0 && written;
-}
+bool OplTickLog::write(capture::OutputFile& file) const { return file.write(lines_.data(), lines_.size()); }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/output_file.h"
 #include "pc/machine.h"
 #include "pc/trace.h"
 
@@ -19,8 +20,8 @@ public:
     void irqDelivered(pc::Time, int line, uint8_t vector) override;
     void portWrite(pc::Time, int, uint16_t port, uint8_t value, bool) override;
 
-    // False when the file cannot be written.
-    bool write(const std::string& path) const;
+    // Writes the log to `file`; false when it could not be written in full.
+    bool write(capture::OutputFile& file) const;
 
 private:
     pc::Machine& machine_;

@@ -62,9 +62,14 @@ std::string acceptedValues(const std::string& option) {
     return it == accepted.end() ? "a file name" : it->second;
 }
 
+// Options given on the command line whose value alone does not tell.
+struct Given {
+    bool egaSwitch = false, scale = false, effect = false, startFrame = false;
+};
+
 // The combinations of the watching options that cannot work, as an error.
-std::string badWatching(const Options& o, bool effectGiven, bool startFrameGiven) {
-    if (effectGiven && startFrameGiven) return "--effect and --start-frame both choose where to start; give one";
+std::string badWatching(const Options& o, const Given& given) {
+    if (given.effect && given.startFrame) return "--effect and --start-frame both choose where to start; give one";
     const bool recording = !o.recordPath.empty();
     const bool headless = o.frontEnd == FrontEndKind::Headless;
     if (o.loop && (recording || headless))
@@ -75,6 +80,34 @@ std::string badWatching(const Options& o, bool effectGiven, bool startFrameGiven
         return std::string("--colors is for the terminal; it does nothing with ") +
                (recording ? "--record" : headless ? "--headless" : "--window");
     return {};
+}
+
+// An option that would do nothing in the mode the others choose, as an error.
+std::string pointlessOption(const Options& o, const Given& given) {
+    if (given.egaSwitch && o.adapter != pc::AdapterKind::Ega)
+        return "--ega-switch sets the EGA's switches; it does nothing without --adapter ega";
+    const bool recording = !o.recordPath.empty();
+    const char* mode = recording                              ? "--record"
+                       : o.frontEnd == FrontEndKind::Headless ? "--headless"
+                       : o.frontEnd == FrontEndKind::Terminal ? "--terminal"
+                                                              : nullptr;
+    if (mode && o.fullscreen) return std::string("--fullscreen is for the window; it does nothing with ") + mode;
+    if (mode && given.scale) return std::string("--scale is for the window; it does nothing with ") + mode;
+    if (o.mute && (recording || o.frontEnd == FrontEndKind::Headless))
+        return std::string("--mute does nothing with ") +
+               (recording ? "--record, which keeps the sound" : "--headless");
+    return {};
+}
+
+// --record takes a Matroska file's name, or "-" for standard output.
+std::string badRecordName(const std::string& name) {
+    const std::string extension = ".mkv";
+    if (name.empty() || name == "-" ||
+        (name.size() > extension.size() &&
+         name.compare(name.size() - extension.size(), extension.size(), extension) == 0))
+        return {};
+    return "--record writes Matroska: the file's name must end in .mkv (or be - for standard output), not '" + name +
+           "'";
 }
 
 }  // namespace
@@ -111,7 +144,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
     ParseResult result;
     Options& o = result.options;
     std::string error;
-    bool effectGiven = false, startFrameGiven = false;
+    Given given;
 
     using Handler = std::function<bool(const std::string&)>;
     const std::map<std::string, Handler> withValue = {
@@ -128,6 +161,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
          [&](const std::string& v) {
              const auto n = parseNumber<int>(v, 0, 11);
              if (n) o.egaSwitch = *n;
+             given.egaSwitch = true;
              return n.has_value();
          }},
         {"--time",
@@ -173,6 +207,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         {"--record", [&](const std::string& v) { o.recordPath = v; return !v.empty(); }},
         {"--scale",
          [&](const std::string& v) {
+             given.scale = true;
              if (lowerCase(v) == "integer") o.smoothScaling = false;
              else if (lowerCase(v) == "smooth") o.smoothScaling = true;
              else return false;
@@ -182,14 +217,14 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
          [&](const std::string& v) {
              const auto n = parseNumber<uint64_t>(v, 1, UINT64_MAX);
              if (n) o.startFrame = *n;
-             startFrameGiven = true;
+             given.startFrame = true;
              return n.has_value();
          }},
         {"--effect",
          [&](const std::string& v) {
              const auto e = effectNamed(lowerCase(v));
              if (e) o.startFrame = kShowEffects[*e].first;
-             effectGiven = true;
+             given.effect = true;
              return e.has_value();
          }},
         {"--colors",
@@ -251,14 +286,16 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         return result;
     }
     if (o.frontEnd == FrontEndKind::Headless && o.startFrame) {
-        result.error = std::string(effectGiven ? "--effect" : "--start-frame") +
+        result.error = std::string(given.effect ? "--effect" : "--start-frame") +
                        " needs a window, a terminal or --record to continue in";
         return result;
     }
-    if (std::string bad = badWatching(o, effectGiven, startFrameGiven); !bad.empty()) {
+    if (std::string bad = badWatching(o, given); !bad.empty()) {
         result.error = bad;
         return result;
     }
+    result.error = pointlessOption(o, given);
+    if (result.error.empty()) result.error = badRecordName(o.recordPath);
     return result;
 }
 
@@ -303,7 +340,7 @@ std::string usageText() {
            "  --screenshot N:FILE     the picture of frame N as PNG, 4:3 as the monitor shows it\n"
            "  --screenshot-raw        screenshots (and F12) in the adapter's own dots instead\n"
            "  --wav FILE              the sound of the whole run\n"
-           "  --record FILE           lossless video with sound of the whole run, Matroska with\n"
+           "  --record FILE.mkv       lossless video with sound of the whole run, Matroska with\n"
            "                          FFV1 and FLAC at the adapter's refresh rate (needs ffmpeg)\n"
            "  --summary FILE          one line per frame: time, timer ticks, video memory hash\n"
            "  --opl-log FILE          every AdLib register write: oscillator time, register, value\n"
@@ -319,8 +356,15 @@ std::string usageText() {
            "Keys in the window and the terminal:\n" +
            keys +
            "\n"
-           "Exit status: the program's own (0, or 1 when out of memory), 2 bad options,\n"
-           "3 machine fault, 4 a capture failed, 128+N ended by signal N.\n";
+           "Every capture is complete, or named with the reason at the end of the run (and a\n"
+           "file that could not be completed is removed). --record - writes to standard output.\n"
+           "\n"
+           "Exit status: 0 the show ran and every capture is complete; 1 the program's own\n"
+           "fatal path (out of memory); 2 a usage error found before the run (a bad option,\n"
+           "a frame never reached, two outputs on one file, an option that does nothing in the\n"
+           "mode chosen, a window or terminal that cannot start); 3 a machine fault; 4 a capture\n"
+           "was not written in full; 128+N ended by signal N (Ctrl+C, SIGTERM and SIGHUP end\n"
+           "the show the normal way first).\n";
 }
 
 }  // namespace host

@@ -20,6 +20,7 @@
 
 #include "host/player_channel.h"
 #include "host/show.h"
+#include "host/signals.h"
 #include "pc/fault.h"
 
 namespace host {
@@ -27,18 +28,6 @@ namespace host {
 namespace player {
 
 namespace {
-
-constexpr int kPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The PC being watched, which the signals this process gets go on to.
-std::atomic<pid_t> g_watched{-1};
-std::atomic<bool> g_ending{false};
-
-extern "C" void passOn(int number) {
-    g_ending.store(true);
-    const pid_t pc = g_watched.load();
-    if (pc > 0) kill(pc, number);
-}
 
 double cpuSeconds() {
     rusage usage{};
@@ -73,7 +62,7 @@ public:
     void pressKeys(std::span<const uint8_t> scanCodes) override;
     std::span<const int16_t> sound() const override { return sound_; }
     std::string jump(Jump where) override;
-    bool ending() const override { return g_ending.load(); }
+    bool ending() const override { return signalsReceived() > 0; }
 
 private:
     struct Process {
@@ -125,13 +114,10 @@ int Viewer::run(pid_t pc, int socket, int lookAhead, SharedPicture* picture) {
     pc_ = {pc, socket};
     lookAhead_ = lookAhead;
     picture_ = picture;
-    g_watched.store(pc);
-    struct sigaction action {};
-    action.sa_handler = passOn;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    struct sigaction old[std::size(kPassedOn)];
-    for (size_t i = 0; i < std::size(kPassedOn); ++i) sigaction(kPassedOn[i], &action, &old[i]);
+    // Interrupt, termination and hang-up go on to the PC, which ends the demo
+    // the normal way; here they cut short what waits on the host (ffmpeg).
+    const RunSignals signals;
+    passSignalsOn(pc);
 
     int status = 0;
     for (;;) {
@@ -152,7 +138,9 @@ int Viewer::run(pid_t pc, int socket, int lookAhead, SharedPicture* picture) {
                 take(m);
                 frontEnd_->onRetrace(*this);
                 if (frontEnd_->takeEndRequest()) endRequested_ = viewerEnded_ = true;
-                if (pendingJump_ && switchTo(*std::exchange(pendingJump_, std::nullopt))) break;
+                // No jump once the run is being ended.
+                if (pendingJump_ && signalsReceived() == 0 && switchTo(*std::exchange(pendingJump_, std::nullopt))) break;
+                pendingJump_.reset();
                 goOn();
                 break;
             case Kind::Frame:
@@ -168,7 +156,7 @@ int Viewer::run(pid_t pc, int socket, int lookAhead, SharedPicture* picture) {
             default: break;
         }
     }
-    for (size_t i = 0; i < std::size(kPassedOn); ++i) sigaction(kPassedOn[i], &old[i], nullptr);
+    passSignalsOn(0);
     return status;
 }
 
@@ -237,7 +225,7 @@ void Viewer::goOn() {
 void Viewer::onStop() {
     // After the closing text --loop starts the show again, unless the
     // viewer asked for the end.
-    if (options_.loop && !viewerEnded_ && !g_ending.load() && lastFrame_ >= kShowEnd &&
+    if (options_.loop && !viewerEnded_ && signalsReceived() == 0 && lastFrame_ >= kShowEnd &&
         switchTo(kShowEffects.front().first))
         return;
     StoppedReport report;
@@ -304,11 +292,14 @@ bool Viewer::switchTo(uint64_t first) {
         return false;
     }
     // The old PC goes; the new one is where a run started at `first` begins watching.
-    kill(pc_.pid, SIGKILL);
-    reap(pc_.pid);
-    ::close(pc_.socket);
+    const Process old = pc_;
     pc_ = {pid_t(hello.header.value), pair[0]};
-    g_watched.store(pc_.pid);
+    passSignalsOn(pc_.pid);
+    // A request the old one got is the new one's to end with.
+    if (signalsReceived() > 0) kill(pc_.pid, lastSignal());
+    kill(old.pid, SIGKILL);
+    reap(old.pid);
+    ::close(old.socket);
     lastFrame_ = first - 1;
     freshPc_ = true;
     pendingSound_.clear();
@@ -316,8 +307,8 @@ bool Viewer::switchTo(uint64_t first) {
 }
 
 int Viewer::pcEnded() {
+    passSignalsOn(0);
     const int status = reap(pc_.pid);
-    g_watched.store(-1);
     if (frontEnd_) {
         // The PC ended without a word: the terminal and the display still go back.
         std::fprintf(stderr, "meridovante: the emulated PC's process ended unexpectedly (status %d)\n", status);

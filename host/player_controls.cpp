@@ -1,13 +1,17 @@
 #include "host/player_controls.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "capture/png_writer.h"
 #include "host/key_help.h"
 #include "host/show.h"
+#include "host/runner.h"
 #include "pc/fault.h"
 
 namespace host {
@@ -39,9 +43,12 @@ std::vector<std::string> keyHelpLines() {
 }
 
 PlayerControls::PlayerControls(const Options& options, Watching& watching, std::FILE* messages)
-    : options_(options), watching_(watching), messages_(messages) {}
+    : options_(options), watching_(watching), messages_(messages), recorderText_(std::tmpfile()) {}
 
-PlayerControls::~PlayerControls() = default;
+PlayerControls::~PlayerControls() {
+    recorder_.reset();
+    if (recorderText_) std::fclose(recorderText_);
+}
 
 void PlayerControls::begin(Console&) {
     // A jump: what the old place left in the sound buffer goes.
@@ -55,15 +62,9 @@ void PlayerControls::begin(Console&) {
 void PlayerControls::onRetrace(Console& console) {
     stepping_ = false;  // this retrace is the step
     if (!recorder_) return;
-    try {
-        // The sound since the last retrace belongs to the last frame recorded.
-        if (stopRecording_) finishRecording(console);
-        else recorder_->onRetrace(console);
-    } catch (const pc::HostAbort&) {
-        recorder_.reset();
-        stopRecording_ = false;
-        say("the recording failed");
-    }
+    // The sound since the last retrace belongs to the last frame recorded.
+    if (stopRecording_) finishRecording(console);
+    else failed([&] { recorder_->onRetrace(console); });
 }
 
 void PlayerControls::onFrame(Console& console, uint64_t frame) {
@@ -73,12 +74,34 @@ void PlayerControls::onFrame(Console& console, uint64_t frame) {
 }
 
 void PlayerControls::stop(Console& console) {
-    if (!recorder_) return;
+    if (recorder_) finishRecording(console);
+    if (!report_.empty()) throw pc::HostAbort{kExitCaptureFailed};
+}
+
+bool PlayerControls::failed(const std::function<void()>& step) {
     try {
-        finishRecording(console);
+        step();
     } catch (const pc::HostAbort&) {
         recorder_.reset();
+        stopRecording_ = false;
     }
+    // What the recorder said goes on, with the captures it could not finish.
+    if (recorderText_) {
+        std::fflush(recorderText_);
+        std::rewind(recorderText_);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, recorderText_)) > 0;) std::fwrite(buffer, 1, n, messages_);
+        // Emptied, but the same file: a recording going on still writes to it.
+        std::rewind(recorderText_);
+        if (ftruncate(fileno(recorderText_), 0) != 0) std::fseek(recorderText_, 0, SEEK_END);
+    }
+    const bool fresh = report_.failures().size() > reported_;
+    for (; reported_ < report_.failures().size(); ++reported_) {
+        const CaptureReport::Failure& f = report_.failures()[reported_];
+        std::fprintf(messages_, "meridovante: capture failed: %s: %s\n", f.capture.c_str(), f.reason.c_str());
+    }
+    if (fresh) say("the recording failed");
+    return fresh || !recorder_;
 }
 
 bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> action) {
@@ -186,21 +209,22 @@ void PlayerControls::toggleRecording(Console& console) {
     if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
     recordOptions_ = options_;
     recordOptions_.recordPath = path;
-    recorder_ = makeRecordFrontEnd(recordOptions_, messages_);
+    recorder_ = makeRecordFrontEnd(recordOptions_, recorderText_ ? recorderText_ : messages_, report_);
     std::string error;
-    try {
-        if (!recorder_->start(console, error)) throw pc::HostAbort{1};
-        // The picture on screen is the recording's first frame.
-        recorder_->begin(console);
-        recorder_->onRetrace(console);
-    } catch (const pc::HostAbort&) {
+    if (!recorder_->start(console, error)) {
         recorder_.reset();
         std::error_code ec;
         std::filesystem::remove(path, ec);
-        if (!error.empty()) std::fprintf(messages_, "meridovante: cannot record: %s\n", error.c_str());
-        say("cannot record" + (error.empty() ? std::string() : ": " + error));
+        std::fprintf(messages_, "meridovante: cannot record: %s\n", error.c_str());
+        say("cannot record: " + error);
         return;
     }
+    // The picture on screen is the recording's first frame.
+    if (failed([&] {
+            recorder_->begin(console);
+            recorder_->onRetrace(console);
+        }))
+        return;
     std::fprintf(messages_, "meridovante: recording %s from frame %llu\n", path.c_str(),
                  (unsigned long long)(lastFrame_ + 1));
     say("recording " + path.substr(path.rfind('/') + 1));
@@ -208,8 +232,10 @@ void PlayerControls::toggleRecording(Console& console) {
 
 void PlayerControls::finishRecording(Console& console) {
     stopRecording_ = false;
-    std::unique_ptr<FrontEnd> recorder = std::move(recorder_);
-    recorder->stop(console);
+    failed([&] {
+        recorder_->stop(console);
+        recorder_.reset();
+    });
 }
 
 }  // namespace host

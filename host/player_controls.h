@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/capture_report.h"
 #include "host/console.h"
 #include "host/frontend.h"
 #include "host/options.h"
@@ -31,6 +33,8 @@ class PlayerControls {
 public:
     // Messages about recordings go to `messages`.
     PlayerControls(const Options& options, Watching& watching, std::FILE* messages);
+    // A recording still going is finished, and what could not be (if the
+    // run ended without stop) is said.
     ~PlayerControls();
     PlayerControls(const PlayerControls&) = delete;
     PlayerControls& operator=(const PlayerControls&) = delete;
@@ -41,6 +45,8 @@ public:
     void onRetrace(Console& console);
     void onFrame(Console& console, uint64_t frame);
     // The run has ended: a recording still going gets the rest of the sound.
+    // Throws pc::HostAbort (a capture failed) when a recording of the run
+    // could not be written in full; each such is said on the messages.
     void stop(Console& console);
 
     // A key went down; its action, if it is a player's key. True when the
@@ -69,6 +75,10 @@ public:
 
 private:
     void toggleRecording(Console& console);
+    // Runs a step of the recording: what the recorder said goes to the
+    // messages, and what it could not write is said. True when the recording
+    // has ended (failed, or finished).
+    bool failed(const std::function<void()>& step);
     void finishRecording(Console& console);
     void applyVolume();
 
@@ -90,6 +100,10 @@ private:
     Options recordOptions_;
     std::unique_ptr<FrontEnd> recorder_;
     bool stopRecording_ = false;
+    // What the recorder says, kept from the display until a recording ends.
+    std::FILE* recorderText_;
+    CaptureReport report_;
+    size_t reported_ = 0;  // failures already said
 };
 
 // The key help, as lines of text.

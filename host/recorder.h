@@ -29,6 +29,10 @@ Rational nearestFraction(double value, uint64_t maxDen = 100000);
 std::vector<std::string> ffmpegArguments(const std::string& output, int width, int height, Rational rate,
                                          uint32_t sampleRateHz);
 
+// The output as ffmpeg is to take it: a local file, by its absolute path
+// behind "file:", so that no name is taken for a protocol, a URL or an option.
+std::string ffmpegOutputFile(const std::string& path);
+
 // Samples in `frames` frames at `rate`, rounded to the nearest.
 uint64_t samplesForFrames(uint64_t frames, Rational rate, uint32_t sampleRateHz);
 

@@ -3,23 +3,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "capture/png_writer.h"
-#include "capture/wav_writer.h"
+#include "host/capture_report.h"
+#include "host/captures.h"
 #include "host/console.h"
 #include "host/data_folder.h"
 #include "host/frontend.h"
-#include "host/opl_ticks.h"
 #include "host/player.h"
+#include "host/progress.h"
+#include "host/signals.h"
 #include "pc/bios.h"
 #include "pc/fault.h"
 #include "pc/machine.h"
@@ -31,25 +30,11 @@ namespace {
 
 constexpr uint8_t kEscapePress = 0x01;  // set-1 make code of Escape
 
-std::atomic<int> g_signal{0};
-std::atomic<int> g_signals{0};
-
-extern "C" void onSignal(int number) {
-    g_signal.store(number);
-    g_signals.fetch_add(1);
-}
-
 uint32_t localHundredths() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100);
-}
-
-uint64_t fnv1a(std::span<const uint8_t> bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-    return h;
 }
 
 // Presses Escape once the program has seen frame N-1, so that its main loop
@@ -59,6 +44,9 @@ uint64_t fnv1a(std::span<const uint8_t> bytes) {
 class EscapeAfterFrame : public pc::TraceObserver {
 public:
     EscapeAfterFrame(pc::Machine& m, uint64_t frames) : machine_(m), frames_(frames) {}
+    ~EscapeAfterFrame() override { machine_.trace().detach(this); }
+    EscapeAfterFrame(const EscapeAfterFrame&) = delete;
+    EscapeAfterFrame& operator=(const EscapeAfterFrame&) = delete;
 
     void onFrame(uint64_t frame) {
         if (frame + 1 != frames_) return;
@@ -80,101 +68,6 @@ private:
     pc::Machine& machine_;
     uint64_t frames_;
     bool waiting_ = false;
-};
-
-// Files the options ask for, written as the run goes.
-class Captures {
-public:
-    Captures(const Options& o, pc::Machine& m, std::FILE* err) : options_(o), machine_(m), err_(err) {
-        for (const FrameFile& f : o.vramDumps) vramDumps_.emplace(f.frame, f.path);
-        for (const FrameFile& f : o.screenshots) screenshots_.emplace(f.frame, f.path);
-        if (!o.tracePath.empty()) {
-            traceFile_ = std::fopen(o.tracePath.c_str(), "w");
-            if (traceFile_) {
-                traceWriter_ = std::make_unique<pc::TextTraceWriter>(traceFile_);
-                m.trace().attach(traceWriter_.get());
-            } else {
-                report("cannot write the trace", o.tracePath);
-            }
-        }
-        if (!o.summaryPath.empty()) {
-            summary_ = std::fopen(o.summaryPath.c_str(), "w");
-            if (!summary_) report("cannot write the summary", o.summaryPath);
-        }
-        if (!o.wavPath.empty()) {
-            std::string error;
-            if (!wav_.open(o.wavPath, pc::AdLib::kSampleRateHz, error)) report("cannot write the sound (" + error + ")", o.wavPath);
-        }
-        if (!o.oplLogPath.empty()) m.adlib().enableWriteLog(true);
-        if (o.frames) escape_ = std::make_unique<EscapeAfterFrame>(m, *o.frames);
-        if (!o.oplTicksPath.empty()) m.trace().attach((oplTicks_ = std::make_unique<OplTickLog>(m)).get());
-    }
-
-    ~Captures() {
-        if (traceWriter_) machine_.trace().detach(traceWriter_.get());
-        if (escape_) machine_.trace().detach(escape_.get());
-        if (oplTicks_) machine_.trace().detach(oplTicks_.get());
-        if (traceFile_) std::fclose(traceFile_);
-        if (summary_) std::fclose(summary_);
-    }
-
-    bool wantsSamples() const { return wav_.isOpen(); }
-    bool wantsPictures() const { return !screenshots_.empty(); }
-
-    void onSound(const std::vector<int16_t>& samples) { wav_.append(samples); }
-
-    void onFrame(uint64_t frame) {
-        if (escape_) escape_->onFrame(frame);
-        const auto vram = machine_.memory().span(pc::FarPtr{pc::kVideoSegment, 0}, 16384);
-        if (summary_) {
-            std::fprintf(summary_, "frame %llu t=%.6f irq0=%llu vram=%016llx\n", (unsigned long long)frame,
-                         pc::toSeconds(machine_.scheduler().now()), (unsigned long long)machine_.irqsTaken(0),
-                         (unsigned long long)fnv1a(vram));
-        }
-        for (auto [it, end] = vramDumps_.equal_range(frame); it != end; ++it) {
-            std::FILE* f = std::fopen(it->second.c_str(), "wb");
-            if (!f || std::fwrite(vram.data(), 1, vram.size(), f) != vram.size()) report("cannot write the video memory dump", it->second);
-            if (f) std::fclose(f);
-        }
-        for (auto [it, end] = screenshots_.equal_range(frame); it != end; ++it) {
-            machine_.video().render(picture_);
-            std::string error;
-            if (!capture::writePng(it->second, picture_.width, picture_.height, picture_.pixels, error))
-                report("cannot write the screenshot (" + error + ")", it->second);
-        }
-    }
-
-    void finish() {
-        if (wav_.isOpen() && !wav_.close()) report("writing the sound failed", options_.wavPath);
-        if (!options_.oplLogPath.empty()) writeOplLog();
-        if (oplTicks_ && !oplTicks_->write(options_.oplTicksPath)) report("cannot write the AdLib tick log", options_.oplTicksPath);
-    }
-
-private:
-    void writeOplLog() {
-        std::FILE* f = std::fopen(options_.oplLogPath.c_str(), "w");
-        bool ok = f != nullptr;
-        for (const pc::AdLib::RegisterWrite& w : machine_.adlib().writeLog())
-            if (ok) ok = std::fprintf(f, "%llu %02x %02x\n", (unsigned long long)w.time, w.reg, w.value) > 0;
-        if (f && std::fclose(f) != 0) ok = false;
-        if (!ok) report("cannot write the AdLib register log", options_.oplLogPath);
-    }
-
-    void report(const std::string& what, const std::string& path) {
-        std::fprintf(err_, "meridovante: %s: %s\n", what.c_str(), path.c_str());
-    }
-
-    const Options& options_;
-    pc::Machine& machine_;
-    std::FILE* err_;
-    std::multimap<uint64_t, std::string> vramDumps_, screenshots_;
-    std::FILE* traceFile_ = nullptr;
-    std::unique_ptr<pc::TextTraceWriter> traceWriter_;
-    std::FILE* summary_ = nullptr;
-    capture::WavWriter wav_;
-    std::unique_ptr<EscapeAfterFrame> escape_;
-    std::unique_ptr<OplTickLog> oplTicks_;
-    pc::RgbFrame picture_;
 };
 
 // Presses Escape for a viewer who asked to leave (closed the window, or a
@@ -220,8 +113,14 @@ private:
 
 class HeadlessFrontEnd : public FrontEnd {
 public:
+    HeadlessFrontEnd(const Options& options, std::FILE* err) : progress_(err, options) {}
     bool start(Console&, std::string&) override { return true; }
     bool wantsPictures() const override { return false; }
+    void onFrame(Console& console, uint64_t frame) override { progress_.onFrame(frame, console.now()); }
+    void stop(Console&) override { progress_.clear(); }
+
+private:
+    Progress progress_;
 };
 
 bool hasDisplay() {
@@ -230,43 +129,59 @@ bool hasDisplay() {
     return (x && *x) || (wayland && *wayland);
 }
 
-// The front-end the options ask for, started; null (after a message) when a
-// recording cannot start.
-std::unique_ptr<FrontEnd> chooseFrontEnd(const Options& o, Console& console, std::FILE* err) {
+// The front-end the options ask for, started. Null after a message when it
+// cannot start: a recording (reported, status 4) or a window or terminal
+// asked for by name (status 2); the automatic choice falls back, and says so.
+struct StartedFrontEnd {
+    std::unique_ptr<FrontEnd> frontEnd;
+    int failure = 0;
+};
+
+StartedFrontEnd chooseFrontEnd(const Options& o, Console& console, std::FILE* err, CaptureReport& report) {
     std::string error;
     if (!o.recordPath.empty()) {
-        std::unique_ptr<FrontEnd> recorder = makeRecordFrontEnd(o, err);
-        if (recorder->start(console, error)) return recorder;
-        std::fprintf(err, "meridovante: %s\n", error.c_str());
-        return nullptr;
+        std::unique_ptr<FrontEnd> recorder = makeRecordFrontEnd(o, err, report);
+        if (recorder->start(console, error)) return {std::move(recorder)};
+        report.failed("--record " + o.recordPath, error);
+        return {nullptr, kExitCaptureFailed};
     }
-    auto attempt = [&](std::unique_ptr<FrontEnd> f, const char* what, bool quiet) -> std::unique_ptr<FrontEnd> {
+    const auto attempt = [&](std::unique_ptr<FrontEnd> f) -> std::unique_ptr<FrontEnd> {
         error.clear();
-        if (f->start(console, error)) return f;
-        if (!quiet) std::fprintf(err, "meridovante: no %s (%s); running headless\n", what, error.c_str());
-        return nullptr;
+        return f->start(console, error) ? std::move(f) : nullptr;
     };
     std::unique_ptr<FrontEnd> chosen;
     switch (o.frontEnd) {
         case FrontEndKind::Headless: break;
-        case FrontEndKind::Window: chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o), "window", false); break;
-        case FrontEndKind::Terminal: chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o), "terminal", false); break;
+        case FrontEndKind::Window:
+            if (!(chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o)))) {
+                std::fprintf(err, "meridovante: cannot show the demo in a window (%s)\n", error.c_str());
+                return {nullptr, kExitBadOptions};
+            }
+            break;
+        case FrontEndKind::Terminal:
+            if (!(chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o)))) {
+                std::fprintf(err, "meridovante: cannot show the demo in the terminal (%s)\n", error.c_str());
+                return {nullptr, kExitBadOptions};
+            }
+            break;
         case FrontEndKind::Automatic:
             if (hasDisplay()) {
-                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o), "window", true);
+                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o));
                 if (!chosen) std::fprintf(err, "meridovante: no window (%s)\n", error.c_str());
             }
-            if (!chosen && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o), "terminal", false);
-            else if (!chosen)
+            if (!chosen && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o));
+                if (!chosen) std::fprintf(err, "meridovante: no terminal (%s); running headless\n", error.c_str());
+            } else if (!chosen) {
                 std::fprintf(err, "meridovante: no display and no terminal to show the demo on; running headless\n");
+            }
             break;
     }
     if (!chosen) {
-        chosen = makeHeadlessFrontEnd();
+        chosen = makeHeadlessFrontEnd(o, err);
         chosen->start(console, error);
     }
-    return chosen;
+    return {std::move(chosen)};
 }
 
 double cpuSeconds() {
@@ -290,8 +205,8 @@ void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s,
     std::fprintf(err,
                  "meridovante: stats: %llu timer ticks, %.2f s virtual, %.2f s wall, %.2f s CPU "
                  "(%.1f %% of one core)\n",
-                 (unsigned long long)m.irqsTaken(0), virtualSeconds, wallSeconds, cpu + s.cpuSeconds,
-                 wallSeconds > 0 ? 100.0 * (cpu + s.cpuSeconds) / wallSeconds : 0.0);
+                 (unsigned long long)m.irqsTaken(0), virtualSeconds, wallSeconds, cpu,
+                 wallSeconds > 0 ? 100.0 * cpu / wallSeconds : 0.0);
     if (firstShown) {
         std::fprintf(err, "meridovante: stats: first picture on the display %.1f ms after the run began\n",
                      std::chrono::duration<double, std::milli>(*firstShown - start).count());
@@ -307,19 +222,19 @@ public:
         : options_(options),
           err_(err),
           machine_(std::make_unique<pc::Machine>(config)),
-          captures_(options, *machine_, err),
           escape_(*machine_),
           watchFrom_(options.startFrame ? options.startFrame - 1 : 0) {}
 
-    // Chooses and starts the front-end; false (after a message) when a
-    // recording cannot start.
-    bool startFrontEnd();
+    // Starts the front-end, then opens the captures: 0, or the exit status
+    // (after a message) when the front-end cannot start.
+    int start();
     // Runs the program to its end: its exit status, or the one of a machine
     // fault or a host abort.
     int execute(const std::function<int()>& program);
-    // Ends the front-end and the captures, then writes what the program
-    // printed and the statistics; the run's exit status.
-    int finish(int status, std::FILE* out, std::chrono::steady_clock::time_point wallStart);
+    // Ends the front-end and the captures, then writes the program's closing
+    // text to `text`, the statistics and the captures that failed; the
+    // run's exit status.
+    int finish(int status, std::FILE* text, std::chrono::steady_clock::time_point wallStart);
 
     pc::Time now() const override { return machine_->scheduler().now(); }
     double refreshHz() const override { return machine_->video().refreshHz(); }
@@ -328,7 +243,7 @@ public:
     }
     void pressKeys(std::span<const uint8_t> scanCodes) override { machine_->keyboard().queue(scanCodes); }
     std::span<const int16_t> sound() const override { return samples_; }
-    bool ending() const override { return g_signal.load() != 0; }
+    bool ending() const override { return signalsReceived() > 0; }
 
 private:
     void onFrameObserved(uint64_t frame);
@@ -339,7 +254,9 @@ private:
     const Options& options_;
     std::FILE* err_;
     std::unique_ptr<pc::Machine> machine_;
-    Captures captures_;
+    CaptureReport report_;
+    std::unique_ptr<Captures> captures_;
+    std::unique_ptr<EscapeAfterFrame> escapeAfterFrame_;
     EscapePresser escape_;
     std::unique_ptr<FrontEnd> frontEnd_;
     bool sound_ = false;
@@ -354,28 +271,34 @@ private:
     std::string warnings_;  // kept to the end: a front-end may own the terminal while the run goes on
 };
 
-bool Run::startFrontEnd() {
-    frontEnd_ = chooseFrontEnd(options_, *this, err_);
-    if (!frontEnd_) return false;
+int Run::start() {
+    StartedFrontEnd started = chooseFrontEnd(options_, *this, err_, report_);
+    if (!started.frontEnd) {
+        report_.print(err_);
+        return started.failure;
+    }
+    frontEnd_ = std::move(started.frontEnd);
+    captures_ = std::make_unique<Captures>(options_, *machine_, report_);
+    if (options_.frames) escapeAfterFrame_ = std::make_unique<EscapeAfterFrame>(*machine_, *options_.frames);
     // The AdLib synthesises from power-on whenever anyone listens, so that
     // the chip's state is right when the viewer starts watching late.
-    sound_ = captures_.wantsSamples() || frontEnd_->wantsSound();
+    sound_ = captures_->wantsSamples() || frontEnd_->wantsSound();
     machine_->adlib().enableSamples(sound_);
-    machine_->video().keepFrames(captures_.wantsPictures() || frontEnd_->wantsPictures());
+    machine_->video().keepFrames(captures_->wantsPictures() || frontEnd_->wantsPictures());
     machine_->hooks().standardOutput = [this](std::string_view text) { printed_.append(text); };
     machine_->hooks().warning = [this](std::string_view text) {
         (warnings_ += "meridovante: warning: ").append(text) += '\n';
     };
     machine_->hooks().frameObserved = [this](uint64_t frame) { onFrameObserved(frame); };
     machine_->hooks().retrace = [this] { onRetrace(); };
-    return true;
+    return 0;
 }
 
 void Run::takeSound() {
     samples_.clear();
     if (!sound_) return;
     machine_->adlib().takeSamples(samples_);
-    captures_.onSound(samples_);
+    captures_->onSound(samples_);
 }
 
 void Run::onFrameObserved(uint64_t frame) {
@@ -383,7 +306,8 @@ void Run::onFrameObserved(uint64_t frame) {
         watching_ = false;
         watchFrom_ = frame;
     }
-    captures_.onFrame(frame);
+    if (escapeAfterFrame_) escapeAfterFrame_->onFrame(frame);
+    captures_->onFrame(frame);
     if (!watching_ && frame >= watchFrom_) {
         takeSound();  // what was made before this moment is not heard
         watching_ = true;
@@ -393,10 +317,10 @@ void Run::onFrameObserved(uint64_t frame) {
 }
 
 void Run::onRetrace() {
-    if (const int n = g_signals.exchange(0)) {
-        // The first interrupt ends the demo the normal way; another one ends it now.
+    if (const int n = takeSignals()) {
+        // The first request ends the demo the normal way; another one ends it now.
         signalsSeen_ += n;
-        if (signalsSeen_ > 1) throw pc::HostAbort{128 + g_signal.load()};
+        if (signalsSeen_ > 1) throw pc::HostAbort{128 + lastSignal()};
         escape_.request();
     }
     escape_.onRetrace();
@@ -419,7 +343,7 @@ int Run::execute(const std::function<int()>& program) {
     return kExitMachineFault;
 }
 
-int Run::finish(int status, std::FILE* out, std::chrono::steady_clock::time_point wallStart) {
+int Run::finish(int status, std::FILE* text, std::chrono::steady_clock::time_point wallStart) {
     takeSound();
     if (!watching_) samples_.clear();
     try {
@@ -430,41 +354,64 @@ int Run::finish(int status, std::FILE* out, std::chrono::steady_clock::time_poin
     const FrontEndStats stats = frontEnd_->stats();
     const auto firstShown = frontEnd_->firstShown();
     frontEnd_.reset();
-    captures_.finish();
+    // Every file is finished before the closing text, which a closed
+    // standard output could otherwise cut short.
+    captures_->finish(machine_->framesObserved());
     std::fputs(warnings_.c_str(), err_);
     if (!fatal_.empty()) std::fprintf(err_, "meridovante: %s\n", fatal_.c_str());
-    std::fwrite(printed_.data(), 1, printed_.size(), out);
-    std::fflush(out);
+    std::fwrite(printed_.data(), 1, printed_.size(), text);
+    std::fflush(text);
     if (options_.stats) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        printStats(err_, *machine_, stats, firstShown, wallStart, wall, cpuSeconds());
+        printStats(err_, *machine_, stats, firstShown, wallStart, wall, cpuSeconds() + stats.cpuSeconds);
     }
-    // A run ended by a signal reports it, after the program's own shut-down.
-    if (status == 0 && g_signal.load() != 0) status = 128 + g_signal.load();
+    report_.print(err_);
+    if (status == 0 && !report_.empty()) status = kExitCaptureFailed;
+    // A run ended by a signal reports it, after the program's own shut-down;
+    // the captures it cut short are named above.
+    if ((status == 0 || status == kExitCaptureFailed) && lastSignal() != 0) status = 128 + lastSignal();
     return status;
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd() { return std::make_unique<HeadlessFrontEnd>(); }
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const Options& options, std::FILE* err) {
+    return std::make_unique<HeadlessFrontEnd>(options, err);
+}
 
-static int runHere(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
+std::string unreachableFrame(const Options& o, std::optional<uint64_t> lastFrame) {
+    std::string why = lastFrame ? "the show ends after frame " + std::to_string(*lastFrame) : "";
+    if (o.frames && (!lastFrame || *o.frames < *lastFrame)) {
+        lastFrame = *o.frames;
+        why = "--frames " + std::to_string(*o.frames) + " ends the run after that frame";
+    }
+    if (!lastFrame) return {};
+    const auto never = [&](const std::string& what, uint64_t frame) {
+        return what + ": frame " + std::to_string(frame) + " is never reached (" + why + ")";
+    };
+    for (const FrameFile& f : o.screenshots)
+        if (f.frame > *lastFrame) return never("--screenshot " + std::to_string(f.frame) + ":" + f.path, f.frame);
+    for (const FrameFile& f : o.vramDumps)
+        if (f.frame > *lastFrame) return never("--dump-vram " + std::to_string(f.frame) + ":" + f.path, f.frame);
+    if (o.startFrame > *lastFrame) return never("--start-frame " + std::to_string(o.startFrame), o.startFrame);
+    return {};
+}
+
+namespace {
+
+int runHere(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err,
+            std::optional<uint64_t> lastFrame) {
     const auto wallStart = std::chrono::steady_clock::now();
-    // From here on an interrupt or termination request ends the demo the
-    // normal way; one that comes while the window opens waits for the run.
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
-    sigaction(SIGINT, &action, &oldInt);
-    sigaction(SIGTERM, &action, &oldTerm);
-    struct RestoreSignals {
-        struct sigaction interrupt, terminate;
-        ~RestoreSignals() {
-            sigaction(SIGINT, &interrupt, nullptr);
-            sigaction(SIGTERM, &terminate, nullptr);
-        }
-    } restoreSignals{oldInt, oldTerm};
+    // The closing text goes where a recording to standard output does not.
+    std::FILE* text = options.recordPath == "-" ? err : out;
+    for (const std::string& error : {unreachableFrame(options, lastFrame), sharedOutputs(options, fileno(text))}) {
+        if (error.empty()) continue;
+        std::fprintf(err, "meridovante: %s\n", error.c_str());
+        return kExitBadOptions;
+    }
+    // From here on an interrupt, termination or hang-up request ends the
+    // demo the normal way; one that comes while the window opens waits for the run.
+    const RunSignals signals;
 
     pc::MachineConfig config;
     config.adapter = options.adapter;
@@ -480,17 +427,20 @@ static int runHere(const Options& options, const std::function<int()>& program, 
     }
 
     Run run(options, config, err);
-    if (!run.startFrontEnd()) return kExitCaptureFailed;
+    if (const int failure = run.start()) return failure;
     const int status = run.execute(program);
-    return run.finish(status, out, wallStart);
+    return run.finish(status, text, wallStart);
 }
 
-int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err) {
-    return runWatchable(options, [&] { return runHere(options, program, out, err); });
+}  // namespace
+
+int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err,
+               std::optional<uint64_t> lastFrame) {
+    return runWatchable(options, [&] { return runHere(options, program, out, err, lastFrame); });
 }
 
 int runDemo(const Options& options, std::FILE* out, std::FILE* err) {
-    return runProgram(options, [] { return int(meridovante::main()); }, out, err);
+    return runProgram(options, [] { return int(meridovante::main()); }, out, err, kShowLastFrame);
 }
 
 }  // namespace host

@@ -61,7 +61,9 @@ void leaveScreen() {
     tcsetattr(g_restore.in, TCSANOW, &g_restore.saved);
 }
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGHUP};
+// Interrupt, termination and hang-up are the run's: it ends the demo the
+// normal way, which restores the terminal (where one is left).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 extern "C" void onFatalSignal(int number) {
     if (g_restore.active.exchange(false)) leaveScreen();
@@ -111,8 +113,12 @@ public:
     void onFrame(Console& console, uint64_t frame) override { controls_.onFrame(console, frame); }
     bool takeEndRequest() override { return false; }
     void stop(Console& console) override {
+        // The terminal comes back, with what was said meanwhile, whatever the recordings left to say.
+        struct Closing {
+            TerminalFrontEnd& terminal;
+            ~Closing() { terminal.close(); }
+        } closing{*this};
         controls_.stop(console);
-        close();
     }
     FrontEndStats stats() const override {
         // A picture the writer had no time for was replaced by the next one.

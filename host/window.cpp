@@ -107,8 +107,12 @@ public:
     void onFrame(Console& console, uint64_t frame) override { controls_.onFrame(console, frame); }
     bool takeEndRequest() override { return std::exchange(endRequested_, false); }
     void stop(Console& console) override {
+        // The window goes whatever the recordings left to say.
+        struct Closing {
+            WindowFrontEnd& window;
+            ~Closing() { window.close(); }
+        } closing{*this};
         controls_.stop(console);
-        close();
     }
     FrontEndStats stats() const override {
         return watching_.stats(presented_, 0);
@@ -178,7 +182,8 @@ bool WindowFrontEnd::start(Console& console, std::string& error) {
     video_ = true;
     // Without a display SDL falls back to drawing into memory, which nobody sees.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         error = "no display";
         close();
         return false;

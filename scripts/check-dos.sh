@@ -123,7 +123,7 @@ frames_after() {  # SUB N FRAMES... : ends after frame N, dumps equal, no later 
     local sub=$1 last=$2 f ok=0 detail=""
     shift 2
     "$native" --headless --adapter vga --time 12:00:00.00 --frames "$last" \
-        $(for f in "$@"; do echo "--dump-vram $f:$work/$sub-$f.bin"; done) >/dev/null
+        $(for f in "$@"; do [ "$f" -gt "$last" ] || echo "--dump-vram $f:$work/$sub-$f.bin"; done) >/dev/null
     [ "$(dosbox_status "$quick/$sub")" = 0 ] && [ "$(crlf_free "$quick/$sub/OUT.TXT")" = "$closing" ] || ok=1
     for f in "$@"; do
         local dos

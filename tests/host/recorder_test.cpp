@@ -25,7 +25,8 @@ TEST(RecordFrontEnd, EachPresentedPictureWithTheSoundThatFollowsItCutToTheVideos
     host::Options options;
     options.recordPath = ffmpeg.path("out.mkv");
     std::FILE* err = std::tmpfile();
-    auto recorder = host::makeRecordFrontEnd(options, err);
+    host::CaptureReport report;
+    auto recorder = host::makeRecordFrontEnd(options, err, report);
     FakeConsole console;
     std::string error;
     ASSERT_TRUE(recorder->start(console, error)) << error;
@@ -67,6 +68,7 @@ TEST(RecordFrontEnd, EachPresentedPictureWithTheSoundThatFollowsItCutToTheVideos
     expectedSound.resize(2131, expectedSound.back());
     EXPECT_EQ(ffmpeg.audio(), expectedSound);
     EXPECT_EQ(recorder->stats().presented, 3u);
+    EXPECT_TRUE(report.empty());
     std::rewind(err);
     char line[256] = {};
     EXPECT_NE(std::fgets(line, sizeof line, err), nullptr);

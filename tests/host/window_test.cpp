@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "host/geometry.h"
 #include "host/overlay_pixels.h"
 #include "host/player_controls.h"
+#include "pc/fault.h"
 #include "tests/host/fake_ffmpeg.h"
 #include "tests/host/fakes.h"
 
@@ -397,6 +399,44 @@ TEST(WindowFrontEnd, ThePointerHidesWhenItStandsStill) {
     run.window->onRetrace(run.console);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     run.window->stop(run.console);
+}
+
+// A recording that cannot be made says so over the picture; one whose
+// ffmpeg fails is a capture that failed: the run ends with status 4.
+TEST(WindowFrontEnd, ARecordingThatFailsIsSaidAndEndsTheRunAsACaptureThatFailed) {
+    testing_support::ScratchFolder scratch;
+    const std::string here = std::filesystem::current_path();
+    ASSERT_EQ(chdir(scratch.path("").c_str()), 0);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", scratch.path("").c_str(), 1);  // no ffmpeg
+    {
+        WindowRun run;
+        run.startWatching();
+        run.tap(SDL_SCANCODE_F9);
+        run.window->onRetrace(run.console);
+        run.window->onRetrace(run.console);
+        EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv"));
+        EXPECT_NO_THROW(run.window->stop(run.console));
+    }
+    {
+        // As in a run: a write to ffmpeg's pipe after it has gone fails instead of ending the process.
+        signal(SIGPIPE, SIG_IGN);
+        std::ofstream(scratch.path("ffmpeg")) << "#!/bin/sh\nexit 1\n";
+        chmod(scratch.path("ffmpeg").c_str(), 0755);
+        WindowRun run;
+        run.startWatching();
+        run.tap(SDL_SCANCODE_F9);
+        for (int i = 0; i < 20; ++i) run.window->onRetrace(run.console);
+        try {
+            run.window->stop(run.console);
+            ADD_FAILURE() << "no failure";
+        } catch (const pc::HostAbort& abort) {
+            EXPECT_EQ(abort.status, 4);
+        }
+        EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv")) << "a file that was not finished goes";
+    }
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(chdir(here.c_str()), 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 TEST(Options, ValuesReachTheirFields) {
     const host::ParseResult r = parseOptions({"--adapter", "ega", "--ega-switch=8", "--time", "23:59:59.99",
                                               "--frames", "300", "--scale", "smooth", "--start-frame", "1500",
-                                              "--terminal", "--mute", "--stats", "--fullscreen"});
+                                              "--window", "--mute", "--stats", "--fullscreen"});
     ASSERT_EQ(r.error, "");
     const host::Options& o = r.options;
     EXPECT_EQ(o.adapter, pc::AdapterKind::Ega);
@@ -19,7 +19,7 @@ TEST(Options, ValuesReachTheirFields) {
     EXPECT_EQ(o.frames, 300u);
     EXPECT_TRUE(o.smoothScaling);
     EXPECT_EQ(o.startFrame, 1500u);
-    EXPECT_EQ(o.frontEnd, host::FrontEndKind::Terminal);
+    EXPECT_EQ(o.frontEnd, host::FrontEndKind::Window);
     EXPECT_TRUE(o.mute && o.stats && o.fullscreen);
 }
 
@@ -57,6 +57,16 @@ TEST(Options, ErrorsAreOneLineNamingTheOption) {
         {{"--record", "x.mkv", "--window"}, "--record"},
         {{"--terminal", "--record", "x.mkv"}, "--record"},
         {{"--window", "--bogus"}, "--bogus"},
+        // Options that would do nothing in the mode chosen.
+        {{"--ega-switch", "3"}, "--ega-switch"},
+        {{"--adapter", "cga", "--ega-switch", "3"}, "--ega-switch"},
+        {{"--headless", "--fullscreen"}, "--fullscreen"},
+        {{"--terminal", "--scale", "smooth"}, "--scale"},
+        {{"--record", "x.mkv", "--mute"}, "--mute"},
+        // --record takes a Matroska file or "-", nothing ffmpeg could take for something else.
+        {{"--record", "x.avi"}, ".mkv"},
+        {{"--record", "pipe:1"}, ".mkv"},
+        {{"--record", "-y"}, ".mkv"},
     };
     for (const Case& c : cases) {
         const host::ParseResult r = parseOptions(c.args);
@@ -131,6 +141,16 @@ TEST(Options, TheEffectListHasEveryEffectInShowOrderWithItsFrames) {
               "wobble        2552-2799   248 frames\n"
               "rotozoom      2800-2964   165 frames\n"
               "checkerboard  2965-5689  2725 frames\n");
+}
+
+TEST(Options, ModesTakeTheirOwnOptions) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--adapter", "ega", "--ega-switch", "3"},
+             {"--fullscreen", "--scale", "smooth", "--mute"},  // the automatic choice may be a window
+             {"--record", "-"},
+             {"--record", "12:00.mkv"},
+         })
+        EXPECT_EQ(parseOptions(args).error, "") << args[0] << " " << args[1];
 }
 
 TEST(Options, RecordingCanStartAtAFrame) {

@@ -2,14 +2,23 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -69,6 +78,166 @@ inline BinaryRun runBinary(const std::string& binary, const std::vector<std::str
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     return run;
+}
+
+// How a watched run is set up and ended.
+struct RunSetup {
+    std::vector<std::string> unsetEnvironment;
+    std::vector<std::pair<std::string, std::string>> setEnvironment;
+    std::string folder;         // the run's current folder (empty: the test's)
+    bool newSession = false;    // no controlling terminal
+    bool closedStdout = false;  // standard output a pipe nobody reads
+    bool terminal = false;      // standard input and output a pseudo-terminal (read into `out`)
+    std::string fifo;           // a FIFO the run writes to, read as it comes (kept in WatchedRun::fifo)
+    int signal = 0;             // sent once the FIFO holds `signalAfterLines` lines,
+    size_t signalAfterLines = 0;
+    std::string signalOnceExists;  // or once this file exists
+    bool signalGroup = false;      // to the run's whole process group, as Ctrl+C at a terminal
+    int timeoutSeconds = 120;      // a run still going then has hung: it is killed
+};
+
+struct WatchedRun : BinaryRun {
+    bool hung = false;
+    bool signalled = false;  // the signal was sent while the run went on
+    std::string fifo;
+};
+
+// Runs `binary` in a process group of its own, as `setup` says. Standard
+// output and error go to files in `scratch` (unless standard output is
+// closed). A FIFO the run writes to slows it to the pace of its reader, so
+// a signal after N lines of it comes while the run is surely going on.
+inline WatchedRun runWatched(const std::string& binary, const std::vector<std::string>& arguments,
+                             const ScratchFolder& scratch, const RunSetup& setup) {
+    std::vector<std::string> all{binary};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool keep = true;
+        for (const std::string& u : setup.unsetEnvironment) keep = keep && name != u;
+        for (const auto& [n, v] : setup.setEnvironment) keep = keep && name != n;
+        if (keep) environment.push_back(entry);
+    }
+    for (const auto& [n, v] : setup.setEnvironment) environment.push_back(n + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    WatchedRun run;
+    int fifo = -1;
+    if (!setup.fifo.empty()) {
+        mkfifo(setup.fifo.c_str(), 0644);
+        fifo = open(setup.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    int closed[2] = {-1, -1};
+    int master = -1, slave = -1;
+    const std::string outPath = scratch.path("stdout.txt"), errPath = scratch.path("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (setup.terminal) {
+        winsize size{50, 160, 0, 0};
+        if (openpty(&master, &slave, nullptr, nullptr, &size) == 0) {
+            fcntl(master, F_SETFL, O_NONBLOCK);
+            fcntl(master, F_SETFD, FD_CLOEXEC);
+            fcntl(slave, F_SETFD, FD_CLOEXEC);
+            posix_spawn_file_actions_adddup2(&actions, slave, 0);
+            posix_spawn_file_actions_adddup2(&actions, slave, 1);
+        }
+    } else if (setup.closedStdout && pipe2(closed, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, closed[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!setup.terminal) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, setup.newSession ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int fd : {closed[0], closed[1], slave})
+        if (fd >= 0) close(fd);
+    // What the run shows on its terminal, taken as it comes so that it never waits for a reader.
+    const auto readTerminal = [&] {
+        char buffer[65536];
+        for (ssize_t n; master >= 0 && (n = read(master, buffer, sizeof buffer)) > 0;)
+            run.out.append(buffer, size_t(n));
+    };
+    if (spawned != 0) {
+        if (master >= 0) close(master);
+        return run;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
+    int wstatus = 0;
+    bool ended = false, signalSent = setup.signal == 0;
+    for (;;) {
+        if (fifo >= 0) {
+            char buffer[65536];
+            ssize_t n = 0;
+            while ((n = read(fifo, buffer, sizeof buffer)) > 0) run.fifo.append(buffer, size_t(n));
+            if (n == 0 && !run.fifo.empty()) {  // the writer has closed it
+                close(fifo);
+                fifo = -1;
+            }
+        }
+        const bool due = setup.signalOnceExists.empty()
+                             ? size_t(std::count(run.fifo.begin(), run.fifo.end(), '\n')) >= setup.signalAfterLines
+                             : access(setup.signalOnceExists.c_str(), F_OK) == 0;
+        if (!signalSent && due) {
+            signalSent = true;
+            ended = waitpid(pid, &wstatus, WNOHANG) == pid;
+            if (!ended) {
+                kill(setup.signalGroup ? -pid : pid, setup.signal);
+                run.signalled = true;
+            }
+        }
+        readTerminal();
+        if (ended || waitpid(pid, &wstatus, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.hung = true;
+            kill(-pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
+        // Waits for the FIFO, or a moment when there is none to read.
+        pollfd fd{fifo, POLLIN, 0};
+        poll(&fd, fifo >= 0 ? 1 : 0, 2);
+    }
+    if (fifo >= 0) {
+        char buffer[65536];
+        for (ssize_t n; (n = read(fifo, buffer, sizeof buffer)) > 0;) run.fifo.append(buffer, size_t(n));
+        close(fifo);
+    }
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (master >= 0) {
+        readTerminal();
+        close(master);
+        run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());
+    } else {
+        run.out = readFile(outPath);
+    }
+    run.err = readFile(errPath);
+    return run;
+}
+
+// What a shell command line prints on its standard output.
+inline std::string command(const std::string& line) {
+    std::string out;
+    if (std::FILE* p = popen(line.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
 }
 
 // Lines of a text file.

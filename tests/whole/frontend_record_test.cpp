@@ -1,13 +1,13 @@
 // --record: what ffprobe finds in the file, the sound in step with a full
 // run, and the errors when ffmpeg is missing or dies. Also --stats.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/closing_text.h"
@@ -19,16 +19,6 @@ namespace {
 
 constexpr double kVgaHz = 28'322'000.0 / (900.0 * 449.0);
 constexpr int kAdLibHz = 49716;
-
-std::string command(const std::string& line) {
-    std::string out;
-    if (std::FILE* p = popen(line.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::string field(const std::string& text, const std::string& key) {
     const size_t at = text.find(key + "=");
@@ -65,7 +55,7 @@ TEST(FrontendRecord, ThreeHundredFramesAtTheRefreshRateWithSoundOfTheSameLength)
     const std::string video = scratch.path("run.mkv");
     const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
                                     {"--record", video, "--frames", "300", "--time", "12:00:00.00", "--stats",
-                                     "--summary", scratch.path("summary.txt"), "--screenshot",
+                                     "--summary", scratch.path("summary.txt"), "--screenshot-raw", "--screenshot",
                                      "300:" + scratch.path("300.png")},
                                     scratch);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -110,7 +100,8 @@ TEST(FrontendRecord, StartingAtAFrameKeepsTheMusicInStep) {
     ScratchFolder scratch;
     const BinaryRun full = runBinary(MERIDOVANTE_BINARY,
                                      {"--headless", "--frames", "700", "--time", "12:00:00.00", "--wav",
-                                      scratch.path("full.wav"), "--screenshot", "600:" + scratch.path("600.png"),
+                                      scratch.path("full.wav"), "--screenshot-raw", "--screenshot",
+                                      "600:" + scratch.path("600.png"),
                                       "--summary", scratch.path("summary.txt")},
                                      scratch);
     ASSERT_EQ(full.status, 0) << full.err;
@@ -158,8 +149,10 @@ TEST(FrontendRecord, MissingFfmpegIsAClearErrorBeforeTheRun) {
                                     {"--record", scratch.path("x.mkv"), "--frames", "10", "--time", "12:00:00.00"},
                                     scratch);
     EXPECT_EQ(run.status, 4);
-    EXPECT_EQ(run.err, "meridovante: --record needs ffmpeg, which is not on the PATH\n");
+    EXPECT_EQ(run.err,
+              "meridovante: capture failed: --record " + scratch.path("x.mkv") + ": ffmpeg is not on the PATH\n");
     EXPECT_TRUE(run.out.empty());
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("x.mkv")));
 }
 
 TEST(FrontendRecord, FfmpegDyingMidRunEndsTheRunWithAnError) {
@@ -173,9 +166,10 @@ TEST(FrontendRecord, FfmpegDyingMidRunEndsTheRunWithAnError) {
                                     {"--record", scratch.path("x.mkv"), "--frames", "300", "--time", "12:00:00.00"},
                                     scratch);
     EXPECT_EQ(run.status, 4);
-    EXPECT_NE(run.err.find("the recording failed: ffmpeg stopped reading (ffmpeg ended with status 7)"),
-              std::string::npos)
+    EXPECT_EQ(lines(run.err).back(), "meridovante: capture failed: --record " + scratch.path("x.mkv") +
+                                         ": ffmpeg stopped reading; ffmpeg ended with status 7; removed")
         << run.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("x.mkv")));
 }
 
 TEST(FrontendRecord, StatsOfAHeadlessRun) {

@@ -15,7 +15,7 @@ using namespace testing_support;
 
 namespace {
 
-TEST(HostFaults, OutputsThatCannotBeWrittenAreReportedAndTheDemoGoesOn) {
+TEST(HostFaults, OutputsThatCannotBeWrittenAreReportedAtTheEndAndTheDemoGoesOn) {
     ScratchFolder scratch;
     const std::string nowhere = "/nonexistent-folder/";
     const BinaryRun run = runBinary(
@@ -24,11 +24,15 @@ TEST(HostFaults, OutputsThatCannotBeWrittenAreReportedAndTheDemoGoesOn) {
          "--dump-vram", "10:" + nowhere + "vram.bin", "--wav", nowhere + "sound.wav", "--summary",
          nowhere + "summary.txt", "--trace", nowhere + "trace.txt", "--opl-log", nowhere + "opl.txt"},
         scratch);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.out, kClosingText);
     for (const char* file : {"shot.png", "vram.bin", "sound.wav", "summary.txt", "trace.txt", "opl.txt"})
-        EXPECT_NE(run.err.find(nowhere + file), std::string::npos) << file << " is not named in:\n" << run.err;
-    for (const std::string& line : lines(run.err)) EXPECT_EQ(line.rfind("meridovante: ", 0), 0u) << line;
+        EXPECT_NE(run.err.find(nowhere + file + ": No such file or directory\n"), std::string::npos)
+            << file << " is not named in:\n"
+            << run.err;
+    EXPECT_EQ(lines(run.err).size(), 6u) << run.err;
+    for (const std::string& line : lines(run.err))
+        EXPECT_EQ(line.rfind("meridovante: capture failed: --", 0), 0u) << line;
 }
 
 TEST(HostFaults, WithNoDisplayAndNoTerminalItSaysSoAndRunsHeadless) {

@@ -247,8 +247,8 @@ int writeWav(pc::Machine& m, const Options& o) {
         m.advanceTo(end);
         written = append();
     }
-    if (!written) error = std::strerror(errno);
-    if (!wav.close() && written) error = std::strerror(errno);
+    if (!written) error = wav.error();
+    if (!wav.close() && written) error = wav.error();
     if (!error.empty() || !file.commit(error)) return reportWriteError(o.wavPath, error);
     if (interrupted()) reportInterrupted(replay.ticks(), o.wavPath);
     return finishedStatus();
