@@ -127,7 +127,9 @@ int Viewer::run(pid_t pc, int socket, int lookAhead, SharedPicture* picture) {
             break;
         }
         switch (m.header.kind) {
-            case Kind::Sound: pendingSound_.insert(pendingSound_.end(), m.items<int16_t>().begin(), m.items<int16_t>().end()); break;
+            case Kind::Sound:
+                pendingSound_.insert(pendingSound_.end(), m.items<int16_t>().begin(), m.items<int16_t>().end());
+                break;
             case Kind::Start: onStart(m); break;
             case Kind::Begin:
                 take(m);
@@ -139,7 +141,8 @@ int Viewer::run(pid_t pc, int socket, int lookAhead, SharedPicture* picture) {
                 frontEnd_->onRetrace(*this);
                 if (frontEnd_->takeEndRequest()) endRequested_ = viewerEnded_ = true;
                 // No jump once the run is being ended.
-                if (pendingJump_ && signalsReceived() == 0 && switchTo(*std::exchange(pendingJump_, std::nullopt))) break;
+                if (pendingJump_ && signalsReceived() == 0 && switchTo(*std::exchange(pendingJump_, std::nullopt)))
+                    break;
                 pendingJump_.reset();
                 goOn();
                 break;
@@ -211,7 +214,8 @@ void Viewer::take(const Message& m) {
     sound_ = std::move(pendingSound_);
     pendingSound_.clear();
     const auto samples = m.items<int16_t>();
-    if (m.header.kind == Kind::Retrace || m.header.kind == Kind::Stop) sound_.insert(sound_.end(), samples.begin(), samples.end());
+    if (m.header.kind == Kind::Retrace || m.header.kind == Kind::Stop)
+        sound_.insert(sound_.end(), samples.begin(), samples.end());
     rendered_ = false;
 }
 
@@ -254,9 +258,12 @@ std::string Viewer::jump(Jump where) {
     const uint64_t shown = lastFrame_ + 1;
     const size_t effect = effectAt(shown);
     if (where == Jump::NextEffect) {
-        if (effect + 1 < kShowEffects.size()) pendingJump_ = kShowEffects[effect + 1].first;
-        else if (options_.loop) pendingJump_ = kShowEffects.front().first;
-        else return "the last effect";
+        if (effect + 1 < kShowEffects.size())
+            pendingJump_ = kShowEffects[effect + 1].first;
+        else if (options_.loop)
+            pendingJump_ = kShowEffects.front().first;
+        else
+            return "the last effect";
     } else {
         const uint64_t within = uint64_t(kPreviousWithin * hz_);
         const bool early = effect > 0 && shown < kShowEffects[effect].first + within;
@@ -364,8 +371,10 @@ void Viewer::updatePicture(KeptPicture& picture) const {
         std::memcpy(&frame.pixels[size_t(y) * size_t(shared.width)], &shared.pixels[size_t(y) * size_t(shared.width)],
                     size_t(shared.width) * sizeof(uint32_t));
     }
-    if (shared.hasSameAsAbove) frame.sameAsAbove.assign(shared.sameAsAbove, shared.sameAsAbove + shared.height);
-    else frame.sameAsAbove.clear();
+    if (shared.hasSameAsAbove)
+        frame.sameAsAbove.assign(shared.sameAsAbove, shared.sameAsAbove + shared.height);
+    else
+        frame.sameAsAbove.clear();
     picture.generation = generation_;
 }
 
@@ -374,12 +383,6 @@ void Viewer::pressKeys(std::span<const uint8_t> scanCodes) {
     Header h;
     h.kind = Kind::Keys;
     send(pc_.socket, h, scanCodes);
-}
-
-bool hasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
 }
 
 // Whether the options may show the demo in a window or a terminal.
@@ -392,6 +395,12 @@ bool mayBeWatched(const Options& o) {
 }  // namespace
 
 }  // namespace player
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
 
 int runWatchable(const Options& options, const std::function<int()>& here) {
     using namespace player;

@@ -39,6 +39,9 @@
 
 namespace host {
 
+// Whether an X or Wayland display is named in the environment.
+bool hasDisplay();
+
 // Runs `here` (the run, in this process) in a process of its own while
 // this one shows it, when the options may show the demo in a window or a
 // terminal; else runs `here` itself. The run's exit status.

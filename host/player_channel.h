@@ -24,16 +24,16 @@ namespace host::player {
 
 enum class Kind : uint32_t {
     // From a PC to the viewer.
-    Start,      // value: the front-end's kind; answered by Started
-    Begin,      // the viewer starts watching; answered by Go
-    Sound,      // samples that belong to the next Retrace or Stop
-    Retrace,    // samples follow; answered by Go
-    Frame,      // value: the frame the program presented; answered by Go
-    Stop,       // the program has ended, the rest of its sound follows; answered by Stopped or Quit
-    Rendered,   // the shared picture holds the latest retrace's; answer to Render
-    Hello,      // value: the sender's process id, its first message
-    Snapshot,   // value: the effect's first frame; carries the snapshot's own socket
-    Forked,     // value: 1 when a new PC is running; answer to Fork
+    Start,     // value: the front-end's kind; answered by Started
+    Begin,     // the viewer starts watching; answered by Go
+    Sound,     // samples that belong to the next Retrace or Stop
+    Retrace,   // samples follow; answered by Go
+    Frame,     // value: the frame the program presented; answered by Go
+    Stop,      // the program has ended, the rest of its sound follows; answered by Stopped
+    Rendered,  // the shared picture holds the latest retrace's; answer to Render
+    Hello,     // value: the sender's process id, its first message
+    Snapshot,  // value: the effect's first frame; carries the snapshot's own socket
+    Forked,    // value: 1 when a new PC is running; answer to Fork
     // From the viewer to a PC.
     Started,  // value: StartFlags; the text is why it did not start
     Go,       // value: 1 when the viewer asks to end the demo
@@ -82,9 +82,9 @@ bool socketPair(int (&fds)[2]);
 // What the front-end's stop left for --stats, from the viewer to the PC.
 struct StoppedReport {
     uint64_t presented = 0, dropped = 0, underruns = 0;
-    double cpuSeconds = 0;         // the viewer's process
-    int64_t firstShownNs = -1;     // steady clock, -1: no picture was shown
-    int32_t abortStatus = 0;       // a capture the front-end could not finish: the run's status
+    double cpuSeconds = 0;      // the viewer's process
+    int64_t firstShownNs = -1;  // steady clock, -1: no picture was shown
+    int32_t abortStatus = 0;    // a capture the front-end could not finish: the run's status
     char audio[240] = {};
 };
 

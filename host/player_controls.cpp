@@ -10,8 +10,8 @@
 
 #include "capture/png_writer.h"
 #include "host/key_help.h"
-#include "host/show.h"
 #include "host/runner.h"
+#include "host/show.h"
 #include "pc/fault.h"
 
 namespace host {
@@ -63,8 +63,10 @@ void PlayerControls::onRetrace(Console& console) {
     stepping_ = false;  // this retrace is the step
     if (!recorder_) return;
     // The sound since the last retrace belongs to the last frame recorded.
-    if (stopRecording_) finishRecording(console);
-    else failed([&] { recorder_->onRetrace(console); });
+    if (stopRecording_)
+        finishRecording(console);
+    else
+        failed([&] { recorder_->onRetrace(console); });
 }
 
 void PlayerControls::onFrame(Console& console, uint64_t frame) {
@@ -90,7 +92,8 @@ bool PlayerControls::failed(const std::function<void()>& step) {
         std::fflush(recorderText_);
         std::rewind(recorderText_);
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, recorderText_)) > 0;) std::fwrite(buffer, 1, n, messages_);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, recorderText_)) > 0;)
+            std::fwrite(buffer, 1, n, messages_);
         // Emptied, but the same file: a recording going on still writes to it.
         std::rewind(recorderText_);
         if (ftruncate(fileno(recorderText_), 0) != 0) std::fseek(recorderText_, 0, SEEK_END);
@@ -117,8 +120,10 @@ bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> actio
     switch (*action) {
         case PlayerAction::Pause:
             paused_ = !paused_;
-            if (paused_) watching_.hold();
-            else watching_.release();
+            if (paused_)
+                watching_.hold();
+            else
+                watching_.release();
             break;
         case PlayerAction::Step:
             if (!paused_) watching_.hold();
@@ -176,7 +181,8 @@ void PlayerControls::pictureShown() {
     if (!jumped_ || !jumpAsked_) return;
     const double ms = std::chrono::duration<double, std::milli>(watching_.clock()->now() - *jumpAsked_).count();
     if (options_.stats)
-        std::fprintf(messages_, "meridovante: stats: jump to frame %llu (%s): %.1f ms from the key to its first picture\n",
+        std::fprintf(messages_,
+                     "meridovante: stats: jump to frame %llu (%s): %.1f ms from the key to its first picture\n",
                      (unsigned long long)(lastFrame_ + 1), kShowEffects[effectAt(lastFrame_ + 1)].name.data(), ms);
     jumpAsked_.reset();
     jumped_ = false;
@@ -190,9 +196,11 @@ void PlayerControls::say(const std::string& text) {
 Overlay PlayerControls::overlay() const {
     Overlay o;
     if (help_) o.help = keyHelpLines();
-    if (!said_.empty() && watching_.clock()->now() < saidUntil_) o.message = said_;
+    if (!said_.empty() && watching_.clock()->now() < saidUntil_)
+        o.message = said_;
     else if (paused_)
-        o.message = "paused at frame " + std::to_string(lastFrame_ + 1) + " (" + kShowEffects[effectAt(lastFrame_ + 1)].name.data() + ")";
+        o.message = "paused at frame " + std::to_string(lastFrame_ + 1) + " (" +
+                    kShowEffects[effectAt(lastFrame_ + 1)].name.data() + ")";
     o.recording = recorder_ && !stopRecording_;
     return o;
 }

@@ -4,10 +4,10 @@
 // the program expects.
 #pragma once
 
-#include <optional>
-
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
+
+#include <optional>
 
 #include "host/key_help.h"
 

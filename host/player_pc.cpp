@@ -26,7 +26,7 @@ struct PcSide {
     SharedPicture* picture = nullptr;
     bool lookAheadForked = false;
     // The run's own handlers, while a look-ahead or a snapshot ignores them.
-    struct sigaction runHandlers[std::size(kRunSignals)] {};
+    struct sigaction runHandlers[std::size(kRunSignals)]{};
 };
 PcSide g_side;
 
@@ -182,7 +182,8 @@ bool StandInFrontEnd::serveAsSnapshot(int commands) {
             ::close(commands);
             g_side.viewer = m.fd;
             lookAhead_ = false;
-            for (size_t i = 0; i < std::size(kRunSignals); ++i) sigaction(kRunSignals[i], &g_side.runHandlers[i], nullptr);
+            for (size_t i = 0; i < std::size(kRunSignals); ++i)
+                sigaction(kRunSignals[i], &g_side.runHandlers[i], nullptr);
             if (!sayHello(g_side.viewer)) viewerGone();
             return true;
         }

@@ -30,11 +30,11 @@ void Progress::onFrame(uint64_t frame, pc::Time now) {
     shownAt_ = wall;
     const double seconds = std::chrono::duration<double>(wall - wallStart_).count();
     const double speed = seconds > 0 ? pc::toSeconds(now - *virtualStart_) / seconds : 0;
-    const double done = last_ > first_ ? 100.0 * double(std::min(frame, last_) - std::min(frame, first_)) /
-                                             double(last_ - first_)
-                                       : 100.0;
-    std::fprintf(err_, "\rmeridovante: frame %llu of %llu (%.0f %%), %.1fx real time\x1b[K",
-                 (unsigned long long)frame, (unsigned long long)last_, done, speed);
+    const double done = last_ > first_
+                            ? 100.0 * double(std::min(frame, last_) - std::min(frame, first_)) / double(last_ - first_)
+                            : 100.0;
+    std::fprintf(err_, "\rmeridovante: frame %llu of %llu (%.0f %%), %.1fx real time\x1b[K", (unsigned long long)frame,
+                 (unsigned long long)last_, done, speed);
     std::fflush(err_);
     shown_ = true;
 }

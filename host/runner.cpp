@@ -123,12 +123,6 @@ private:
     Progress progress_;
 };
 
-bool hasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
 // The front-end the options ask for, started. Null after a message when it
 // cannot start: a recording (reported, status 4) or a window or terminal
 // asked for by name (status 2); the automatic choice falls back, and says so.

@@ -23,7 +23,8 @@ int channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); }
 
 int distance(uint32_t a, uint32_t b) {
     // Weighted as the eye weighs red, green and blue, closely enough.
-    const int r = channel(a, 16) - channel(b, 16), g = channel(a, 8) - channel(b, 8), bl = channel(a, 0) - channel(b, 0);
+    const int r = channel(a, 16) - channel(b, 16), g = channel(a, 8) - channel(b, 8),
+              bl = channel(a, 0) - channel(b, 0);
     return 3 * r * r + 4 * g * g + 2 * bl * bl;
 }
 

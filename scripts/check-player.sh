@@ -8,7 +8,7 @@
 #   scripts/check-player.sh [BINARY]
 # BINARY defaults to build/release/meridovante. Its files and logs stay in
 # build/check-player. Sound goes to a private PulseAudio server with a null
-# sink (or to SDL's disk driver writing /dev/null without pulseaudio).
+# sink (scripts/desktop.sh).
 #  Window:
 #   1. Paused, Page Down goes to the next effect's first frame, from every
 #      effect, and F9 with two frame steps records it and the two after it;
@@ -36,32 +36,18 @@ failures=0
 check() {  # check DESCRIPTION COMMAND...
     if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(realpath scripts/lsan.supp)}
-children=()
+# A sanitizer build reports every leak but the system libraries' named there.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 socket="meridovante-player-$$"
+children=()
+source scripts/desktop.sh
+start_desktop "$out/desktop" || { echo "FAILED: no virtual desktop"; exit 1; }
+export SDL_AUDIODRIVER=pulseaudio
 cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${children[@]}" "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
     tmux -L "$socket" kill-server 2>/dev/null
 }
 trap cleanup EXIT
-
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-children+=($!)
-read -r -t 10 number <&5 || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
-if command -v pulseaudio >/dev/null; then
-    pulse=$(mktemp -d)
-    XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-        --load="module-null-sink sink_name=null" \
-        --load="module-native-protocol-unix socket=$pulse/native auth-anonymous=1" >"$out/pulse.log" 2>&1 &
-    children+=($!)
-    for _ in $(seq 50); do [ -S "$pulse/native" ] && break; sleep 0.1; done
-    export PULSE_SERVER="unix:$pulse/native" SDL_AUDIODRIVER=pulseaudio
-else
-    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
-fi
 
 # same_as_headless FILE FIRST: FILE holds the frames from FIRST on, and their
 # sound, exactly as a headless recording starting there.
@@ -96,17 +82,6 @@ recorded_from() {
     sed -n "s/^meridovante: recording .*meridovante-$(printf %04d "$2")\.mkv from frame \([0-9]*\)$/\1/p" "$1"
 }
 
-# Waits for the window of the run with process id $1; sets $window.
-find_window() {
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$1" --name '^Meridovante$' 2>/dev/null | head -1)
-        [ -z "$window" ] && window=$(xdotool search --onlyvisible --name '^Meridovante$' 2>/dev/null | head -1)
-        [ -n "$window" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # Each key on its own, a little apart, as a viewer presses them.
 key() {
     for k in "$@"; do
@@ -122,7 +97,7 @@ mkdir -p "$out/jumps" && cd "$out/jumps" || exit 1
 "$binary" --window --time 12:00:00.00 --stats >out.txt 2>err.txt &
 demo=$!
 children+=($demo)
-find_window "$demo" || { echo "FAILED: the window appears"; exit 1; }
+window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
 sleep 1
 key space
 expected=(719 2000 2200 2552 2800 2965)
@@ -156,7 +131,7 @@ mkdir -p "$out/pauses" && cd "$out/pauses" || exit 1
 "$binary" --window --time 12:00:00.00 >out.txt 2>err.txt &
 demo=$!
 children+=($demo)
-find_window "$demo" || { echo "FAILED: the window appears"; exit 1; }
+window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
 sleep 1.5
 key F9
 sleep 1
@@ -201,7 +176,7 @@ check "--effect and --start-frame together are refused (status $?)" test $? -eq 
 "$binary" --window --time 12:00:00.00 --loop --start-frame 5640 >out.txt 2>err.txt &
 demo=$!
 children+=($demo)
-find_window "$demo" || { echo "FAILED: the window appears"; exit 1; }
+window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
 sleep 3.5
 key space
 record_three
@@ -216,7 +191,7 @@ check "the looping run ends with status 0 (got $status) and one closing text" \
     test "$status" -eq 0 -a "$(grep -c "A COVID-inspired demo by:" "$out/loop/out.txt")" -eq 1
 
 # 5 to 7: the terminal.
-pane_env="env PS1='$ ' SDL_AUDIODRIVER=${SDL_AUDIODRIVER} SDL_DISKAUDIOFILE=/dev/null PULSE_SERVER=${PULSE_SERVER:-} TERM=tmux-256color"
+pane_env="env PS1='$ ' SDL_AUDIODRIVER=$SDL_AUDIODRIVER PULSE_SERVER=$PULSE_SERVER TERM=tmux-256color"
 start_pane() {  # start_pane COLUMNS ROWS
     tmux -L "$socket" kill-server 2>/dev/null
     while tmux -L "$socket" has-session 2>/dev/null; do sleep 0.1; done

@@ -21,31 +21,15 @@ binary=$(realpath "${1:-build/release/meridovante}")
 rounds=${2:-5}
 out=build/measure-jumps
 mkdir -p "$out"
-children=()
-trap 'for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done' EXIT
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-children+=($!)
-read -r -t 10 number <&5 || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
-pulse=$(mktemp -d)
-XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --load="module-null-sink sink_name=null" \
-    --load="module-native-protocol-unix socket=$pulse/native auth-anonymous=1" >"$out/pulse.log" 2>&1 &
-children+=($!)
-for _ in $(seq 50); do [ -S "$pulse/native" ] && break; sleep 0.1; done
-export PULSE_SERVER="unix:$pulse/native" SDL_AUDIODRIVER=pulseaudio
+source scripts/desktop.sh
+start_desktop "$out" || exit 1
+export SDL_AUDIODRIVER=pulseaudio
 
 : >"$out/jumps.txt"
 for round in $(seq "$rounds"); do
     "$binary" --window --time 12:00:00.00 --stats >/dev/null 2>"$out/round-$round.txt" &
     demo=$!
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^Meridovante$' 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    window=$(find_window "^Meridovante$") || { echo "the window did not appear"; exit 1; }
     sleep 4  # the look-ahead passes the last effect's start in about two seconds
     if [ "$round" -eq 1 ]; then
         echo "memory of one run, its processes' proportional set sizes (KiB):"

@@ -25,8 +25,12 @@ TEST(ShowEffects, TheTableIsTheSequenceTheDemoRuns) {
     using namespace meridovante;
     // The update each frame of the table's effects calls, in show order.
     const std::map<std::string_view, EffectUpdate> updates = {
-        {"group-logo", &hxlogo_update}, {"dots", &dots_update},         {"plasma", &plasma_update},
-        {"picture", &mickey_update},    {"wobble", &keftales_update},  {"rotozoom", &rotozoom_update},
+        {"group-logo", &hxlogo_update},
+        {"dots", &dots_update},
+        {"plasma", &plasma_update},
+        {"picture", &mickey_update},
+        {"wobble", &keftales_update},
+        {"rotozoom", &rotozoom_update},
         {"checkerboard", &checkerboard_update},
     };
     // At each presented frame, the effect the next frame's update goes to (a
