@@ -121,9 +121,9 @@ std::string effectList() {
     std::string out;
     for (const ShowEffect& e : kShowEffects) {
         char line[96];
+        const uint64_t frames = e.last - e.first + 1;
         std::snprintf(line, sizeof line, "%-13s %4llu-%-4llu  %4llu frames\n", std::string(e.name).c_str(),
-                      (unsigned long long)e.first, (unsigned long long)e.last,
-                      (unsigned long long)(e.last - e.first + 1));
+                      (unsigned long long)e.first, (unsigned long long)e.last, (unsigned long long)frames);
         out += line;
     }
     return out;

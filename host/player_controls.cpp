@@ -183,7 +183,7 @@ void PlayerControls::pictureShown() {
     if (options_.stats)
         std::fprintf(messages_,
                      "meridovante: stats: jump to frame %llu (%s): %.1f ms from the key to its first picture\n",
-                     (unsigned long long)(lastFrame_ + 1), kShowEffects[effectAt(lastFrame_ + 1)].name.data(), ms);
+                     (unsigned long long)shownFrame(), std::string(kShowEffects[effectAt(shownFrame())].name).c_str(), ms);
     jumpAsked_.reset();
     jumped_ = false;
 }
@@ -199,8 +199,8 @@ Overlay PlayerControls::overlay() const {
     if (!said_.empty() && watching_.clock()->now() < saidUntil_)
         o.message = said_;
     else if (paused_)
-        o.message = "paused at frame " + std::to_string(lastFrame_ + 1) + " (" +
-                    kShowEffects[effectAt(lastFrame_ + 1)].name.data() + ")";
+        o.message = "paused at frame " + std::to_string(shownFrame()) + " (" +
+                    std::string(kShowEffects[effectAt(shownFrame())].name) + ")";
     o.recording = recorder_ && !stopRecording_;
     return o;
 }
@@ -233,8 +233,7 @@ void PlayerControls::toggleRecording(Console& console) {
             recorder_->onRetrace(console);
         }))
         return;
-    std::fprintf(messages_, "meridovante: recording %s from frame %llu\n", path.c_str(),
-                 (unsigned long long)(lastFrame_ + 1));
+    std::fprintf(messages_, "meridovante: recording %s from frame %llu\n", path.c_str(), (unsigned long long)shownFrame());
     say("recording " + path.substr(path.rfind('/') + 1));
 }
 

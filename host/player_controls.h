@@ -81,6 +81,8 @@ private:
     bool failed(const std::function<void()>& step);
     void finishRecording(Console& console);
     void applyVolume();
+    // The frame whose picture is on screen: the one after the last presented.
+    uint64_t shownFrame() const { return lastFrame_ + 1; }
 
     const Options& options_;
     Watching& watching_;

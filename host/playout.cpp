@@ -1,6 +1,7 @@
 #include "host/playout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 
@@ -37,7 +38,7 @@ uint64_t PlayoutBuffer::underruns() const {
 
 void PlayoutBuffer::setGain(double gain) {
     std::lock_guard lock(mutex_);
-    gainTarget_ = int64_t(std::clamp(gain, 0.0, 1.0) * double(kUnit) + 0.5);
+    gainTarget_ = std::llround(std::clamp(gain, 0.0, 1.0) * double(kUnit));
 }
 
 void PlayoutBuffer::pause() {

@@ -242,7 +242,8 @@ void TerminalFrontEnd::close() {
         if (messages_ && std::ftell(messages_) > 0) {
             std::rewind(messages_);
             char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, messages_)) > 0;) std::fwrite(buffer, 1, n, stderr);
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, messages_)) > 0;)
+                std::fwrite(buffer, 1, n, stderr);
             std::rewind(messages_);
         }
     }
@@ -270,7 +271,8 @@ void TerminalFrontEnd::onRetrace(Console& console) {
         readKeys(console);
         winsize size{};
         if (ioctl(out_, TIOCGWINSZ, &size) != 0) size = size_;
-        if (controls_.overlay() != overlay_ || size.ws_col != size_.ws_col || size.ws_row != size_.ws_row) post(cells());
+        if (controls_.overlay() != overlay_ || size.ws_col != size_.ws_col || size.ws_row != size_.ws_row)
+            post(cells());
     }
 }
 

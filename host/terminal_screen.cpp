@@ -100,7 +100,8 @@ void TerminalScreen::update(const CellPicture& picture, std::string& out) {
     std::vector<uint8_t> underText(size_t(picture.cols) * size_t(picture.rows), 0);
     forEachCell(picture.text, [&](int row, int col) {
         const int r = row - picture.top, c = col - picture.left;
-        if (r >= 0 && r < picture.rows && c >= 0 && c < picture.cols) underText[size_t(r) * size_t(picture.cols) + size_t(c)] = 1;
+        if (r >= 0 && r < picture.rows && c >= 0 && c < picture.cols)
+            underText[size_t(r) * size_t(picture.cols) + size_t(c)] = 1;
     });
     if (newText && !fresh) clearMargins(shown_.text, picture, out);
     // The colours the terminal will draw with next; unknown at the start of an update.
@@ -143,7 +144,6 @@ void TerminalScreen::update(const CellPicture& picture, std::string& out) {
             appendColour(out, nearestShown(t.bg, depth_), depth_, true);
             out += 'm';
             out += t.text;
-            fg = bg = -1;
         }
     }
     if (fg != -1 || newText) out += "\x1b[0m";
@@ -151,7 +151,8 @@ void TerminalScreen::update(const CellPicture& picture, std::string& out) {
     valid_ = true;
 }
 
-void TerminalScreen::clearMargins(const std::vector<TextSpan>& spans, const CellPicture& picture, std::string& out) const {
+void TerminalScreen::clearMargins(const std::vector<TextSpan>& spans, const CellPicture& picture,
+                                  std::string& out) const {
     bool reset = false;
     forEachCell(spans, [&](int row, int col) {
         const bool inPicture = row >= picture.top && row < picture.top + picture.rows && col >= picture.left &&

@@ -24,11 +24,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "capture/png_writer.h"
 #include "host/frontend.h"
 #include "host/geometry.h"
 #include "host/overlay_pixels.h"
@@ -94,7 +92,10 @@ constexpr auto kPointerStays = std::chrono::seconds(2);
 class WindowFrontEnd : public FrontEnd {
 public:
     WindowFrontEnd(const Options& o, HostDevices devices)
-        : options_(o), watching_(o.mute, devices), controls_(o, watching_, stderr), screenshots_(o.rawScreenshots, stderr) {}
+        : options_(o),
+          watching_(o.mute, devices),
+          controls_(o, watching_, stderr),
+          screenshots_(o.rawScreenshots, stderr) {}
     ~WindowFrontEnd() override { close(); }
 
     bool start(Console& console, std::string& error) override;
@@ -395,12 +396,15 @@ bool WindowFrontEnd::drawIntoSurface() {
         drawPieces(pieces, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         // The overlay's rows go to the server with the picture's.
-        for (const OverlayPiece& p : pieces) bands_.push_back({std::max(p.at.y, 0), std::min(p.at.y + p.at.h, surface->h)});
+        for (const OverlayPiece& p : pieces)
+            bands_.push_back({std::max(p.at.y, 0), std::min(p.at.y + p.at.h, surface->h)});
         std::sort(bands_.begin(), bands_.end(), [](const RowBand& a, const RowBand& b) { return a.top < b.top; });
         std::vector<RowBand> joined;
         for (const RowBand& b : bands_) {
-            if (!joined.empty() && b.top <= joined.back().bottom) joined.back().bottom = std::max(joined.back().bottom, b.bottom);
-            else joined.push_back(b);
+            if (!joined.empty() && b.top <= joined.back().bottom)
+                joined.back().bottom = std::max(joined.back().bottom, b.bottom);
+            else
+                joined.push_back(b);
         }
         bands_ = std::move(joined);
     }
