@@ -177,7 +177,7 @@ check "--effect and --start-frame together are refused (status $?)" test $? -eq 
 demo=$!
 children+=($demo)
 window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
-sleep 3.5
+sleep 6  # the run ahead to frame 5640, the show's last 50 frames, and into the new one
 key space
 record_three
 key Escape
@@ -185,7 +185,7 @@ wait "$demo"
 status=$?
 cd - >/dev/null || exit 1
 from=$(recorded_from "$out/loop/err.txt" 0)
-check "after the show's end the loop is back at its start (frame ${from:-none})" test "${from:-9999}" -lt 400
+check "after the show's end the loop is back in its first effect (frame ${from:-none})" test "${from:-9999}" -le 718
 check "as a run from power-on" same_as_headless "$out/loop/meridovante-0000.mkv" "${from:-0}"
 check "the looping run ends with status 0 (got $status) and one closing text" \
     test "$status" -eq 0 -a "$(grep -c "A COVID-inspired demo by:" "$out/loop/out.txt")" -eq 1
