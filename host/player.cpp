@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -77,6 +76,8 @@ private:
     void onStop();
     // The event's time and sound, for the front-end to see.
     void take(const Message& m);
+    // The PC has brought the shared picture to its latest retrace.
+    void pictureRendered() const;
     void goOn();
     // Replaces the PC with one started from the snapshot of the effect that
     // begins at `first`; false (the old one goes on) when there is none.
@@ -100,6 +101,8 @@ private:
     std::vector<int16_t> sound_, pendingSound_;
     uint64_t lastFrame_ = 0;  // the frame the program presented last
     bool endRequested_ = false;
+    bool waiting_ = false;        // the PC waits for an answer to its last message
+    std::vector<uint8_t> keys_;  // pressed since the PC last went on
     bool viewerEnded_ = false;  // Escape, or the window closed: no --loop
     std::optional<uint64_t> pendingJump_;
 
@@ -134,7 +137,6 @@ int Viewer::run(pid_t pc, int socket, int lookAhead, SharedPicture* picture) {
             case Kind::Begin:
                 take(m);
                 frontEnd_->begin(*this);
-                goOn();
                 break;
             case Kind::Retrace:
                 take(m);
@@ -150,7 +152,6 @@ int Viewer::run(pid_t pc, int socket, int lookAhead, SharedPicture* picture) {
                 take(m);
                 lastFrame_ = m.header.value;
                 frontEnd_->onFrame(*this, lastFrame_);
-                goOn();
                 break;
             case Kind::Stop:
                 take(m);
@@ -216,11 +217,29 @@ void Viewer::take(const Message& m) {
     const auto samples = m.items<int16_t>();
     if (m.header.kind == Kind::Retrace || m.header.kind == Kind::Stop)
         sound_.insert(sound_.end(), samples.begin(), samples.end());
+    // The PC waits for an answer to these, and answers requests meanwhile.
+    waiting_ = m.header.kind == Kind::Start || m.header.kind == Kind::Retrace || m.header.kind == Kind::Stop;
     rendered_ = false;
+    if (m.header.kind == Kind::Retrace && m.header.value == 1) pictureRendered();
+}
+
+void Viewer::pictureRendered() const {
+    const SharedPicture& shared = *picture_;
+    rendered_ = true;
+    ++generation_;
+    lineGeneration_.resize(size_t(shared.height));
+    for (int y = 0; y < shared.height; ++y)
+        if (freshPc_ || shared.changed[y]) lineGeneration_[size_t(y)] = generation_;
+    freshPc_ = false;
 }
 
 void Viewer::goOn() {
     Header h;
+    if (!keys_.empty()) {
+        h.kind = Kind::Keys;
+        send(pc_.socket, h, keys_);
+        keys_.clear();
+    }
     h.kind = Kind::Go;
     h.value = std::exchange(endRequested_, false) ? 1 : 0;
     send(pc_.socket, h);
@@ -310,6 +329,7 @@ bool Viewer::switchTo(uint64_t first) {
     lastFrame_ = first - 1;
     freshPc_ = true;
     pendingSound_.clear();
+    keys_.clear();  // pressed at the old place
     return true;
 }
 
@@ -347,20 +367,18 @@ void Viewer::endEmulation() {
 
 void Viewer::updatePicture(KeptPicture& picture) const {
     const SharedPicture& shared = *picture_;
-    if (!rendered_) {
+    // A PC that waits is asked for the picture it has not sent; one that
+    // does not wait has sent its latest retrace's.
+    if (!rendered_ && waiting_) {
         Header h;
         h.kind = Kind::Render;
         Message reply;
         if (!send(pc_.socket, h) || !receive(pc_.socket, reply)) return;
-        rendered_ = true;
-        ++generation_;
-        lineGeneration_.resize(size_t(shared.height));
-        for (int y = 0; y < shared.height; ++y)
-            if (freshPc_ || shared.changed[y]) lineGeneration_[size_t(y)] = generation_;
-        freshPc_ = false;
+        pictureRendered();
     }
     pc::RgbFrame& frame = picture.frame;
-    const bool whole = frame.width != shared.width || frame.height != shared.height || picture.generation == 0;
+    const bool whole = frame.width != shared.width || frame.height != shared.height || picture.generation == 0 ||
+                       lineGeneration_.size() != size_t(shared.height);
     frame.width = shared.width;
     frame.height = shared.height;
     frame.pixels.resize(size_t(shared.width) * size_t(shared.height));
@@ -380,9 +398,8 @@ void Viewer::updatePicture(KeptPicture& picture) const {
 
 void Viewer::pressKeys(std::span<const uint8_t> scanCodes) {
     if (std::find(scanCodes.begin(), scanCodes.end(), uint8_t(0x01)) != scanCodes.end()) viewerEnded_ = true;
-    Header h;
-    h.kind = Kind::Keys;
-    send(pc_.socket, h, scanCodes);
+    // They reach the keyboard before the PC goes on, at the time of this retrace.
+    keys_.insert(keys_.end(), scanCodes.begin(), scanCodes.end());
 }
 
 // Whether the options may show the demo in a window or a terminal.

@@ -60,9 +60,11 @@ bool sendWithSound(int socket, Header header, std::span<const int16_t> sound) {
 }
 
 bool receive(int socket, Message& out) {
-    out.payload.resize(kMaxPayload);
+    // Received into one buffer kept for it (a process of the run has one
+    // thread that talks on its sockets), and only the payload copied out.
+    static std::vector<uint8_t> buffer(kMaxPayload);
     out.fd = -1;
-    iovec parts[2] = {{&out.header, sizeof out.header}, {out.payload.data(), out.payload.size()}};
+    iovec parts[2] = {{&out.header, sizeof out.header}, {buffer.data(), buffer.size()}};
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = 2;
@@ -80,7 +82,7 @@ bool receive(int socket, Message& out) {
         out.fd = -1;
         return false;
     }
-    out.payload.resize(out.header.bytes);
+    out.payload.assign(buffer.begin(), buffer.begin() + out.header.bytes);
     return true;
 }
 

@@ -6,9 +6,12 @@
 // never forks once SDL has started threads. They meet over Unix sockets of
 // whole messages (SOCK_SEQPACKET), which can carry a socket of their own
 // to a new process, and over one shared mapping that holds the latest
-// retrace's picture. Every exchange is a request and its answer: while the
-// viewer's process runs the front-end, the PC waits and answers what the
-// front-end asks of its console.
+// retrace's picture. A retrace, the start and the stop are a request and
+// its answer: while the viewer's process runs the front-end, the PC waits and
+// answers what the front-end asks of its console. The start of watching and
+// a presented frame are only news (the front-ends ask nothing then), and a
+// retrace's picture is in the shared mapping when the retrace is told, so
+// that a frame costs one exchange.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +28,10 @@ namespace host::player {
 enum class Kind : uint32_t {
     // From a PC to the viewer.
     Start,     // value: the front-end's kind; answered by Started
-    Begin,     // the viewer starts watching; answered by Go
+    Begin,     // the viewer starts watching
     Sound,     // samples that belong to the next Retrace or Stop
-    Retrace,   // samples follow; answered by Go
-    Frame,     // value: the frame the program presented; answered by Go
+    Retrace,   // samples follow, value 1: the shared picture is this retrace's; answered by Go
+    Frame,     // value: the frame the program presented
     Stop,      // the program has ended, the rest of its sound follows; answered by Stopped
     Rendered,  // the shared picture holds the latest retrace's; answer to Render
     Hello,     // value: the sender's process id, its first message

@@ -73,9 +73,17 @@ public:
     bool start(Console& console, std::string& error) override;
     bool wantsSound() const override { return (flags_ & kWantsSound) != 0; }
     bool wantsPictures() const override { return (flags_ & kWantsPictures) != 0; }
-    void begin(Console& console) override { event(console, Kind::Begin, 0, {}); }
-    void onRetrace(Console& console) override { event(console, Kind::Retrace, 0, console.sound()); }
-    void onFrame(Console& console, uint64_t frame) override { event(console, Kind::Frame, frame, {}); }
+    void begin(Console& console) override { tell(console, Kind::Begin, 0); }
+    void onRetrace(Console& console) override {
+        if (lookAhead_) return;
+        // The picture goes with its retrace: the viewer shows all but a few.
+        if (wantsPictures()) renderShared(console);
+        event(console, Kind::Retrace, wantsPictures() ? 1 : 0, console.sound());
+    }
+    // The frame goes with the next message: the viewer wakes once a frame.
+    void onFrame(Console&, uint64_t frame) override {
+        if (!lookAhead_) presented_ = frame;
+    }
     bool restartsWatchingAt(Console& console, uint64_t frame) override;
     bool takeEndRequest() override { return std::exchange(endRequested_, false); }
     void stop(Console& console) override;
@@ -85,9 +93,14 @@ public:
 private:
     // Tells the viewer of `kind`, then answers it until it says go on.
     void event(Console& console, Kind kind, uint64_t value, std::span<const int16_t> sound);
+    // Tells the viewer of `kind`, which needs no answer.
+    void tell(Console& console, Kind kind, uint64_t value);
+    // The frame presented since the last message, told now.
+    void tellPresented();
     // Answers the viewer's requests until a message that is not one.
     Message serve(Console& console);
-    void render(Console& console);
+    // Brings the shared picture to the latest retrace's.
+    void renderShared(Console& console);
     void forkLookAhead();
     // In the look-ahead: a snapshot for the effect whose first frame is
     // `first`. True only in a PC started from it later.
@@ -102,6 +115,7 @@ private:
     bool lookAhead_ = false;
     size_t nextSnapshot_ = 0;  // in kShowEffects
     bool endRequested_ = false;
+    std::optional<uint64_t> presented_;
     KeptPicture kept_;
     FrontEndStats stats_;
     std::optional<std::chrono::steady_clock::time_point> firstShown_;
@@ -193,7 +207,7 @@ bool StandInFrontEnd::serveAsSnapshot(int commands) {
 }
 
 void StandInFrontEnd::event(Console& console, Kind kind, uint64_t value, std::span<const int16_t> sound) {
-    if (lookAhead_) return;
+    tellPresented();
     Header h = header(kind, value);
     h.time = int64_t(console.now());
     h.hz = console.refreshHz();
@@ -201,19 +215,36 @@ void StandInFrontEnd::event(Console& console, Kind kind, uint64_t value, std::sp
     if (serve(console).header.value != 0) endRequested_ = true;
 }
 
+void StandInFrontEnd::tellPresented() {
+    if (!presented_) return;
+    if (!send(g_side.viewer, header(Kind::Frame, *std::exchange(presented_, std::nullopt)))) viewerGone();
+}
+
+void StandInFrontEnd::tell(Console& console, Kind kind, uint64_t value) {
+    if (lookAhead_) return;
+    tellPresented();
+    Header h = header(kind, value);
+    h.time = int64_t(console.now());
+    h.hz = console.refreshHz();
+    if (!send(g_side.viewer, h)) viewerGone();
+}
+
 Message StandInFrontEnd::serve(Console& console) {
     for (;;) {
         Message m;
         if (!receive(g_side.viewer, m)) viewerGone();
         switch (m.header.kind) {
-            case Kind::Render: render(console); break;
+            case Kind::Render:
+                renderShared(console);
+                if (!send(g_side.viewer, header(Kind::Rendered))) viewerGone();
+                break;
             case Kind::Keys: console.pressKeys(m.items<uint8_t>()); break;
             default: return m;
         }
     }
 }
 
-void StandInFrontEnd::render(Console& console) {
+void StandInFrontEnd::renderShared(Console& console) {
     console.updatePicture(kept_);
     SharedPicture& shared = *g_side.picture;
     const pc::RgbFrame& frame = kept_.frame;
@@ -231,11 +262,11 @@ void StandInFrontEnd::render(Console& console) {
     }
     shared.hasSameAsAbove = frame.sameAsAbove.size() >= size_t(h);
     if (shared.hasSameAsAbove) std::memcpy(shared.sameAsAbove, frame.sameAsAbove.data(), size_t(h));
-    if (!send(g_side.viewer, header(Kind::Rendered))) viewerGone();
 }
 
 void StandInFrontEnd::stop(Console& console) {
     if (lookAhead_) _exit(0);
+    tellPresented();
     Header h = header(Kind::Stop);
     h.time = int64_t(console.now());
     h.hz = console.refreshHz();
