@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "host/frontend.h"
+#include "host/progress.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_screen.h"
 #include "tests/host/fakes.h"
@@ -268,6 +270,39 @@ TEST(TerminalScreen, TextOverThePictureAndItsMarginsLeavesNothingBehind) {
     out.clear();
     screen.update(after, out);
     EXPECT_EQ(out, "") << "nothing more to draw";
+}
+
+// Long headless work shows one line of progress on a terminal: the frame,
+// how much of the run, the speed; it is taken away at the end. On anything
+// else nothing at all.
+TEST(Progress, OneLineOnATerminalClearedAtTheEndAndNothingElsewhere) {
+    PseudoTerminal tty;
+    ASSERT_TRUE(tty.ok());
+    std::FILE* err = fdopen(dup(tty.slave()), "w");
+    host::Options options;
+    options.startFrame = 1000;
+    options.frames = 3000;
+    {
+        host::Progress progress(err, options);
+        progress.onFrame(999, 0);
+        std::this_thread::sleep_for(300ms);  // it speaks four times a second at most
+        progress.onFrame(1500, pc::kOscillatorHz * 10);
+    }
+    std::fclose(err);
+    const std::string shown = tty.readUntil("\r\x1b[K");
+    EXPECT_NE(shown.find("\rmeridovante: frame 1500 of 3000 (25 %), "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("x real time\x1b[K"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << "cleared at the end";
+
+    std::FILE* file = std::tmpfile();
+    {
+        host::Progress progress(file, options);
+        progress.onFrame(999, 0);
+        std::this_thread::sleep_for(300ms);
+        progress.onFrame(1500, pc::kOscillatorHz * 10);
+    }
+    EXPECT_EQ(std::ftell(file), 0) << "nothing on a file";
+    std::fclose(file);
 }
 
 }  // namespace
