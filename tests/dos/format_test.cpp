@@ -33,7 +33,12 @@ TEST(Format, IntegersWithFlagsWidthsAndPrecisions) {
         EXPECT_LIKE_SNPRINTF("%d|%i|%5d|%-5d|%05d|%+d|% d|%.3d|%8.3d|%-8.3d", v, v, v, v, v, v, v, v, v, v);
         EXPECT_LIKE_SNPRINTF("%u|%x|%X|%o|%04X|%08x", unsigned(v), unsigned(v), unsigned(v), unsigned(v),
                              unsigned(v), unsigned(v));
+        // Wide values on purpose: the length modifiers must narrow them, as
+        // the C standard says, which clang's -Wformat warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
         EXPECT_LIKE_SNPRINTF("%hd|%hu|%hhd|%hhu|%hX", v, unsigned(v), v, unsigned(v), unsigned(v));
+#pragma GCC diagnostic pop
         EXPECT_LIKE_SNPRINTF("%*d|%-*d|%.*d", 6, v, 6, v, 4, v);
     }
     EXPECT_LIKE_SNPRINTF("%.0d|%.0u|%5.0d", 0, 0u, 0);

@@ -1,10 +1,12 @@
-// Runs the real `meridovante` binary for whole-program tests.
+// Runs the real binaries (`meridovante`, its tools) for whole-program tests.
 #pragma once
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +16,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/scratch_folder.h"
 
 namespace testing_support {
 
@@ -35,24 +41,6 @@ inline std::string readFile(const std::filesystem::path& p) {
     s << in.rdbuf();
     return s.str();
 }
-
-// A scratch folder for one test's output files.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/meridovante-run-XXXXXX";
-        root_ = mkdtemp(pattern);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
-    const std::filesystem::path& root() const { return root_; }
-
-private:
-    std::filesystem::path root_;
-};
 
 inline BinaryRun runBinary(const std::string& binary, const std::vector<std::string>& arguments,
                            const ScratchFolder& scratch) {
@@ -80,6 +68,8 @@ inline BinaryRun runBinary(const std::string& binary, const std::vector<std::str
     return run;
 }
 
+struct WatchedRun;
+
 // How a watched run is set up and ended.
 struct RunSetup {
     std::vector<std::string> unsetEnvironment;
@@ -88,26 +78,41 @@ struct RunSetup {
     bool newSession = false;    // no controlling terminal
     bool closedStdout = false;  // standard output a pipe nobody reads
     bool terminal = false;      // standard input and output a pseudo-terminal (read into `out`)
+    bool unprivileged = false;  // root without its permission override: it meets file permissions as anyone would
     std::string fifo;           // a FIFO the run writes to, read as it comes (kept in WatchedRun::fifo)
-    int signal = 0;             // sent once the FIFO holds `signalAfterLines` lines,
-    size_t signalAfterLines = 0;
-    std::string signalOnceExists;  // or once this file exists
-    bool signalGroup = false;      // to the run's whole process group, as Ctrl+C at a terminal
-    int timeoutSeconds = 120;      // a run still going then has hung: it is killed
+    int signal = 0;             // sent once `signalWhen` holds (at once without it), if the run still goes on
+    std::function<bool(const WatchedRun&)> signalWhen;
+    bool signalGroup = false;  // to the run's whole process group, as Ctrl+C at a terminal
+    int timeoutSeconds = 120;  // a run still going then has hung: it is killed
 };
 
 struct WatchedRun : BinaryRun {
+    std::string startError;  // why the run could not start ("" once it ran)
     bool hung = false;
     bool signalled = false;  // the signal was sent while the run went on
-    std::string fifo;
+    std::string fifo;        // what the run wrote to RunSetup::fifo so far
 };
 
-// Runs `binary` in a process group of its own, as `setup` says. Standard
-// output and error go to files in `scratch` (unless standard output is
-// closed). A FIFO the run writes to slows it to the pace of its reader, so
+// Once the FIFO holds `count` lines.
+inline std::function<bool(const WatchedRun&)> fifoLines(size_t count) {
+    return [count](const WatchedRun& run) { return size_t(std::ranges::count(run.fifo, '\n')) >= count; };
+}
+
+// Once the file at `path` exists.
+inline std::function<bool(const WatchedRun&)> fileExists(const std::string& path) {
+    return [path](const WatchedRun&) { return access(path.c_str(), F_OK) == 0; };
+}
+
+// Runs `binary` in a process group of its own (or a session, for
+// `newSession`), as `setup` says, with the signals a shell's foreground
+// command starts with: default actions, none blocked. Standard output and
+// error go to files in `scratch` (unless standard output is closed or a
+// terminal). A FIFO the run writes to slows it to the pace of its reader, so
 // a signal after N lines of it comes while the run is surely going on.
 inline WatchedRun runWatched(const std::string& binary, const std::vector<std::string>& arguments,
                              const ScratchFolder& scratch, const RunSetup& setup) {
+    // Everything the child needs is made before it exists: between fork and
+    // exec it only makes system calls.
     std::vector<std::string> all{binary};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -126,6 +131,7 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
+    const std::string outPath = scratch.path("stdout.txt"), errPath = scratch.path("stderr.txt");
 
     WatchedRun run;
     int fifo = -1;
@@ -135,46 +141,86 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
     }
     int closed[2] = {-1, -1};
     int master = -1, slave = -1;
-    const std::string outPath = scratch.path("stdout.txt"), errPath = scratch.path("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     if (setup.terminal) {
         winsize size{50, 160, 0, 0};
         if (openpty(&master, &slave, nullptr, nullptr, &size) == 0) {
             fcntl(master, F_SETFL, O_NONBLOCK);
             fcntl(master, F_SETFD, FD_CLOEXEC);
             fcntl(slave, F_SETFD, FD_CLOEXEC);
-            posix_spawn_file_actions_adddup2(&actions, slave, 0);
-            posix_spawn_file_actions_adddup2(&actions, slave, 1);
         }
-    } else if (setup.closedStdout && pipe2(closed, O_CLOEXEC) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, closed[1], 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else if (setup.closedStdout) {
+        pipe2(closed, O_CLOEXEC);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!setup.terminal) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, setup.newSession ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    // The child reports a step it could not take here; an exec that works closes it unread.
+    int report[2] = {-1, -1};
+    pipe2(report, O_CLOEXEC);
+    static constexpr const char* kSteps[] = {"standard input",
+                                             "standard output",
+                                             "standard error",
+                                             "current folder",
+                                             "process group",
+                                             "signals",
+                                             "dropping the permission override",
+                                             "exec"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int step = 0;
+        const auto fail = [&] {
+            const int failure[2] = {step, errno};
+            [[maybe_unused]] const ssize_t n = write(report[1], failure, sizeof failure);
+            _exit(127);
+        };
+        const auto onto = [&](int fd, int target) {
+            if (fd < 0 || dup2(fd, target) < 0) fail();
+        };
+        onto(setup.terminal ? slave : open("/dev/null", O_RDONLY), 0);
+        ++step;
+        onto(setup.terminal       ? slave
+             : setup.closedStdout ? closed[1]
+                                  : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+             1);
+        ++step;
+        onto(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        ++step;
+        if (!setup.folder.empty() && chdir(setup.folder.c_str()) != 0) fail();
+        ++step;
+        if ((setup.newSession ? setsid() : setpgid(0, 0)) < 0) fail();
+        ++step;
+        sigset_t none;
+        sigemptyset(&none);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGCHLD})
+            if (::signal(s, SIG_DFL) == SIG_ERR) fail();
+        if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) fail();
+        ++step;
+        // Root reads any file; without these it meets the permissions as anyone would.
+        if (setup.unprivileged && geteuid() == 0 &&
+            (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+             prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+            fail();
+        ++step;
+        execve(argv[0], argv.data(), envp.data());
+        fail();
+    }
+    close(report[1]);
     for (int fd : {closed[0], closed[1], slave})
         if (fd >= 0) close(fd);
+    int failure[2] = {0, 0};
+    const bool started = pid > 0 && read(report[0], failure, sizeof failure) == 0;
+    close(report[0]);
+    if (!started) {
+        run.startError = pid < 0 ? std::string("fork: ") + std::strerror(errno)
+                                 : std::string(kSteps[failure[0]]) + ": " + std::strerror(failure[1]);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        if (master >= 0) close(master);
+        if (fifo >= 0) close(fifo);
+        return run;
+    }
     // What the run shows on its terminal, taken as it comes so that it never waits for a reader.
     const auto readTerminal = [&] {
         char buffer[65536];
         for (ssize_t n; master >= 0 && (n = read(master, buffer, sizeof buffer)) > 0;)
             run.out.append(buffer, size_t(n));
     };
-    if (spawned != 0) {
-        if (master >= 0) close(master);
-        return run;
-    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
     int wstatus = 0;
@@ -189,10 +235,7 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
                 fifo = -1;
             }
         }
-        const bool due = setup.signalOnceExists.empty()
-                             ? size_t(std::count(run.fifo.begin(), run.fifo.end(), '\n')) >= setup.signalAfterLines
-                             : access(setup.signalOnceExists.c_str(), F_OK) == 0;
-        if (!signalSent && due) {
+        if (!signalSent && (!setup.signalWhen || setup.signalWhen(run))) {
             signalSent = true;
             ended = waitpid(pid, &wstatus, WNOHANG) == pid;
             if (!ended) {
@@ -222,7 +265,7 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
         readTerminal();
         close(master);
         run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());
-    } else {
+    } else if (!setup.closedStdout) {
         run.out = readFile(outPath);
     }
     run.err = readFile(errPath);

@@ -1,20 +1,26 @@
-// Every way a run can end, one row each: bad combinations found before the
-// run, captures on a full disk, on /dev/full and in a missing folder, frames
-// never reached, two outputs on one file, odd names for --record, front-ends
-// that cannot start, signals in the middle of a run, a closed standard
-// output. Each row says the exit status and the messages it expects, where
-// the closing text goes, and what must be true of every file left behind:
-// a capture is either complete or gone.
+// Every way a run of the program or of its tools can end, one row each: bad
+// combinations found before the run, captures on a full disk, on /dev/full
+// and in a missing folder, frames never reached, two outputs on one file, odd
+// names for --record, front-ends that cannot start, signals in the middle of
+// a run, a closed standard output, data files that cannot be read; radplay's
+// and mkdata's bad files, bad counts, full disks and signals.
+//
+// A row is a program and its arguments, the fixture its scratch folder gets
+// first, how it runs (environment, a signal), the exit status, the messages of
+// standard error, where the closing text goes, and what must be true of every
+// file left behind: an output is either complete or gone (or, where the tools
+// keep an old file, as it was). After every row the scratch folder holds no
+// temporary file, and standard error says nothing twice.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "tests/support/closing_text.h"
 #include "tests/support/run_binary.h"
@@ -25,300 +31,589 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Program { Meridovante };
+enum class Program { Meridovante, Radplay, Mkdata };
 enum class Closing { None, Stdout, Stderr, Terminal };
-enum class Environment { Plain, NoDisplay, NoTerminal, ClosedStdout, Terminal };
-enum class Kind { Absent, Wav, Summary, Matroska, Png, VideoMemory };
+enum class Environment { Plain, NoDisplay, NoTerminal, ClosedStdout, Terminal, Unprivileged };
 
-struct File {
-    std::string path;  // "{fifo}" for what the run wrote to the FIFO, "{stdout}" for standard output
-    Kind kind;
-    size_t lines = 0;  // a summary's, when it must have this many
+// Words of a row: "{dir}" is the run's scratch folder (and its current
+// folder), "{full}" its folder "full" (where a fixture mounts a full disk),
+// "{fifo}" a FIFO there that the test reads as it comes, "{data}" the
+// committed data folder and "{tune}" its tune.
+std::string expand(std::string text, const ScratchFolder& scratch) {
+    const std::pair<std::string, std::string> words[] = {
+        {"{dir}", scratch.root().string()},
+        {"{full}", scratch.path("full")},
+        {"{fifo}", scratch.path("summary.fifo")},
+        {"{data}", std::string(MERIDOVANTE_SOURCE_DIR) + "/data"},
+        {"{tune}", std::string(MERIDOVANTE_SOURCE_DIR) + "/data/morvenda.rad"},
+    };
+    for (const auto& [word, value] : words)
+        for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += value.size())
+            text.replace(at, word.size(), value);
+    return text;
+}
+
+// What a run left behind, for the checks of its files. "{stdout}" names the
+// file that holds its standard output; "{fifo}" reads as what it wrote there.
+struct Left {
+    const ScratchFolder& scratch;
+    const ScratchFolder& streams;
+    const WatchedRun& run;
+    std::string path(const std::string& name) const {
+        return name == "{stdout}" ? streams.path("stdout.txt") : expand(name, scratch);
+    }
+    std::string bytes(const std::string& name) const { return name == "{fifo}" ? run.fifo : readFile(path(name)); }
+};
+
+using Step = std::function<void(ScratchFolder&)>;
+using Check = std::function<void(const Left&)>;
+
+// A signal in the middle of a run: once the FIFO holds 200 lines, or once a
+// file of the scratch folder whose path holds `file` has `bytes` bytes.
+struct Signal {
+    int number = 0;
+    std::string file = {};
+    uintmax_t bytes = 0;
+    bool toGroup = false;  // to the run's whole process group, as Ctrl+C at a terminal
 };
 
 struct Row {
     const char* name;
-    // "{dir}" is the run's scratch folder (and its current folder), "{full}"
-    // a folder on a full disk (a tmpfs of one page), "{fifo}" a FIFO that
-    // the test reads as it comes.
+    Program program;
     std::vector<std::string> args;
     int status;
     std::vector<std::string> messages;  // each is in standard error; none: standard error is empty
     Closing closing;
-    std::vector<File> files;
-    int signal = 0;  // sent once the FIFO holds 200 lines
-    bool toGroup = false;
+    std::vector<Check> files;
+    std::vector<Step> fixture = {};
+    Signal signal = {};
     Environment environment = Environment::Plain;
-    void (*prepare)(const std::string& dir) = nullptr;
-    Program program = Program::Meridovante;
 };
 
-void linkToDevFull(const std::string& dir) { fs::create_symlink("/dev/full", dir + "/full.mkv"); }
-void hardLink(const std::string& dir) {
-    std::ofstream(dir + "/a") << "";
-    fs::create_hard_link(dir + "/a", dir + "/b");
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// --- Fixture steps ------------------------------------------------------------
+
+Step fullDisk(int kib) {
+    return [=](ScratchFolder& s) {
+        const std::string whyNot = s.mountFullDisk("full", kib);
+        if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+    };
 }
-void symbolicLink(const std::string& dir) {
-    std::ofstream(dir + "/a") << "";
-    fs::create_symlink(dir + "/a", dir + "/l");
+Step directory(const std::string& name) {
+    return [=](ScratchFolder& s) { fs::create_directories(s.root() / name); };
+}
+Step pipe(const std::string& name) {
+    return [=](ScratchFolder& s) { ASSERT_EQ(mkfifo(s.path(name).c_str(), 0644), 0); };
+}
+Step link(const std::string& name, const std::string& target) {
+    return [=](ScratchFolder& s) { fs::create_symlink(expand(target, s), s.root() / name); };
+}
+Step hardLink(const std::string& name, const std::string& target) {
+    return [=](ScratchFolder& s) { fs::create_hard_link(s.root() / target, s.root() / name); };
+}
+Step text(const std::string& name, const std::string& content) {
+    return [=](ScratchFolder& s) { std::ofstream(s.root() / name, std::ios::binary) << content; };
+}
+Step sparse(const std::string& name, uintmax_t bytes) {
+    return [=](ScratchFolder& s) {
+        std::ofstream(s.root() / name).close();
+        fs::resize_file(s.root() / name, bytes);
+    };
+}
+Step copy(const std::string& from, const std::string& name) {
+    return [=](ScratchFolder& s) {
+        fs::copy(expand(from, s), s.root() / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    };
+}
+Step mode(const std::string& name, fs::perms perms) {
+    return [=](ScratchFolder& s) { fs::permissions(s.root() / name, perms); };
+}
+Step removed(const std::string& name) {
+    return [=](ScratchFolder& s) { fs::remove(s.root() / name); };
 }
 
-constexpr const char* kNoSpace = "No space left on device";
-constexpr const char* kNoFolder = "No such file or directory";
-
-// clang-format off
-const Row kRows[] = {
-    // A full disk: the file is removed.
-    {"summary_on_a_full_disk", {"--headless", "--frames", "300", "--summary", "{full}/s.txt"}, 4,
-     {"capture failed: --summary {full}/s.txt: No space left on device; removed"}, Closing::Stdout, {{"{full}/s.txt", Kind::Absent}}},
-    {"trace_on_a_full_disk", {"--headless", "--frames", "300", "--trace", "{full}/t.txt"}, 4,
-     {"capture failed: --trace {full}/t.txt: No space left on device; removed"}, Closing::Stdout, {{"{full}/t.txt", Kind::Absent}}},
-    {"wav_on_a_full_disk", {"--headless", "--frames", "300", "--wav", "{full}/w.wav"}, 4,
-     {"capture failed: --wav {full}/w.wav: No space left on device; removed"}, Closing::Stdout, {{"{full}/w.wav", Kind::Absent}}},
-    {"opl_log_on_a_full_disk", {"--headless", "--frames", "300", "--opl-log", "{full}/o.txt"}, 4,
-     {"capture failed: --opl-log {full}/o.txt: No space left on device; removed"}, Closing::Stdout, {{"{full}/o.txt", Kind::Absent}}},
-    {"screenshot_on_a_full_disk", {"--headless", "--frames", "2100", "--screenshot", "2100:{full}/s.png"}, 4,
-     {"capture failed: --screenshot 2100:{full}/s.png: No space left on device; removed"}, Closing::Stdout, {{"{full}/s.png", Kind::Absent}}},
-    {"vram_dump_on_a_full_disk", {"--headless", "--frames", "30", "--dump-vram", "10:{full}/v.bin"}, 4,
-     {"capture failed: --dump-vram 10:{full}/v.bin: No space left on device; removed"}, Closing::Stdout, {{"{full}/v.bin", Kind::Absent}}},
-    {"record_on_a_full_disk", {"--record", "{full}/r.mkv", "--frames", "300"}, 4,
-     {"capture failed: --record {full}/r.mkv: ", kNoSpace, "; removed"}, Closing::None, {{"{full}/r.mkv", Kind::Absent}}},
-    // /dev/full: the device stays.
-    {"summary_to_dev_full", {"--headless", "--frames", "300", "--summary", "/dev/full"}, 4,
-     {"capture failed: --summary /dev/full: No space left on device\n"}, Closing::Stdout, {}},
-    {"trace_to_dev_full", {"--headless", "--frames", "300", "--trace", "/dev/full"}, 4,
-     {"capture failed: --trace /dev/full: No space left on device\n"}, Closing::Stdout, {}},
-    {"wav_to_dev_full", {"--headless", "--frames", "300", "--wav", "/dev/full"}, 4,
-     {"capture failed: --wav /dev/full: No space left on device\n"}, Closing::Stdout, {}},
-    {"opl_log_to_dev_full", {"--headless", "--frames", "300", "--opl-log", "/dev/full"}, 4,
-     {"capture failed: --opl-log /dev/full: No space left on device\n"}, Closing::Stdout, {}},
-    {"screenshot_to_dev_full", {"--headless", "--frames", "30", "--screenshot", "10:/dev/full"}, 4,
-     {"capture failed: --screenshot 10:/dev/full: No space left on device\n"}, Closing::Stdout, {}},
-    {"vram_dump_to_dev_full", {"--headless", "--frames", "30", "--dump-vram", "10:/dev/full"}, 4,
-     {"capture failed: --dump-vram 10:/dev/full: No space left on device\n"}, Closing::Stdout, {}},
-    {"record_to_dev_full", {"--record", "{dir}/full.mkv", "--frames", "300"}, 4,
-     {"capture failed: --record {dir}/full.mkv: ", kNoSpace}, Closing::None, {}, 0, false, Environment::Plain, linkToDevFull},
-    // A missing folder.
-    {"summary_in_a_missing_folder", {"--headless", "--frames", "30", "--summary", "{dir}/none/s.txt"}, 4,
-     {"capture failed: --summary {dir}/none/s.txt: No such file or directory"}, Closing::Stdout, {}},
-    {"trace_in_a_missing_folder", {"--headless", "--frames", "30", "--trace", "{dir}/none/t.txt"}, 4,
-     {"capture failed: --trace {dir}/none/t.txt: No such file or directory"}, Closing::Stdout, {}},
-    {"wav_in_a_missing_folder", {"--headless", "--frames", "30", "--wav", "{dir}/none/w.wav"}, 4,
-     {"capture failed: --wav {dir}/none/w.wav: No such file or directory"}, Closing::Stdout, {}},
-    {"opl_log_in_a_missing_folder", {"--headless", "--frames", "30", "--opl-log", "{dir}/none/o.txt"}, 4,
-     {"capture failed: --opl-log {dir}/none/o.txt: No such file or directory"}, Closing::Stdout, {}},
-    {"screenshot_in_a_missing_folder", {"--headless", "--frames", "30", "--screenshot", "10:{dir}/none/s.png"}, 4,
-     {"capture failed: --screenshot 10:{dir}/none/s.png: No such file or directory"}, Closing::Stdout, {}},
-    {"vram_dump_in_a_missing_folder", {"--headless", "--frames", "30", "--dump-vram", "10:{dir}/none/v.bin"}, 4,
-     {"capture failed: --dump-vram 10:{dir}/none/v.bin: No such file or directory"}, Closing::Stdout, {}},
-    {"record_in_a_missing_folder", {"--record", "{dir}/none/r.mkv", "--frames", "30"}, 4,
-     {"capture failed: --record {dir}/none/r.mkv: No such file or directory"}, Closing::None, {}},
-    // Frames the run never reaches: refused before it, or reported after it.
-    {"screenshot_past_the_show", {"--headless", "--screenshot", "9999:{dir}/f.png"}, 2,
-     {"--screenshot 9999:{dir}/f.png: frame 9999 is never reached (the show ends after frame 5689)"}, Closing::None,
-     {{"{dir}/f.png", Kind::Absent}}},
-    {"vram_dump_past_the_frames", {"--headless", "--frames", "300", "--dump-vram", "400:{dir}/v.bin"}, 2,
-     {"--dump-vram 400:{dir}/v.bin: frame 400 is never reached (--frames 300 ends the run after that frame)"},
-     Closing::None, {{"{dir}/v.bin", Kind::Absent}}},
-    {"record_starting_past_the_show", {"--record", "{dir}/r.mkv", "--start-frame", "5690"}, 2,
-     {"--start-frame 5690: frame 5690 is never reached (the show ends after frame 5689)"}, Closing::None,
-     {{"{dir}/r.mkv", Kind::Absent}}},
-    {"screenshot_after_an_interrupted_end", {"--headless", "--summary", "{fifo}", "--screenshot", "5000:{dir}/late.png"}, 143,
-     {"capture failed: --screenshot 5000:{dir}/late.png: the run ended after frame "}, Closing::Stdout,
-     {{"{fifo}", Kind::Summary}, {"{dir}/late.png", Kind::Absent}}, SIGTERM},
-    // Two outputs on one file.
-    {"wav_and_summary_on_one_path", {"--headless", "--wav", "{dir}/x", "--summary", "{dir}/./x"}, 2,
-     {"--wav {dir}/x and --summary {dir}/./x are the same file"}, Closing::None, {{"{dir}/x", Kind::Absent}}},
-    {"wav_and_record_on_one_path", {"--record", "{dir}/w.mkv", "--wav", "{dir}/w.mkv"}, 2,
-     {"--wav {dir}/w.mkv and --record {dir}/w.mkv are the same file"}, Closing::None, {{"{dir}/w.mkv", Kind::Absent}}},
-    {"wav_to_the_closing_texts_stream", {"--headless", "--wav", "/dev/stdout"}, 2,
-     {"--wav /dev/stdout and the closing text (standard output) are the same file"}, Closing::None, {}},
-    {"summary_and_trace_on_hard_links", {"--headless", "--summary", "{dir}/a", "--trace", "{dir}/b"}, 2,
-     {"--summary {dir}/a and --trace {dir}/b are the same file"}, Closing::None, {}, 0, false, Environment::Plain, hardLink},
-    {"wav_on_a_link_to_the_summary", {"--headless", "--summary", "{dir}/a", "--wav", "{dir}/l"}, 2,
-     {"--wav {dir}/l and --summary {dir}/a are the same file"}, Closing::None, {}, 0, false, Environment::Plain, symbolicLink},
-    {"two_screenshots_on_one_path", {"--headless", "--screenshot", "10:{dir}/s.png", "--screenshot", "20:s.png"}, 2,
-     {"--screenshot 10:{dir}/s.png and --screenshot 20:s.png are the same file"}, Closing::None, {{"{dir}/s.png", Kind::Absent}}},
-    {"the_null_device_takes_any_number", {"--headless", "--frames", "30", "--summary", "/dev/null", "--trace", "/dev/null"}, 0,
-     {}, Closing::Stdout, {}},
-    // Names for --record: a local Matroska file, or "-" for standard output.
-    {"record_to_a_pipe_protocol", {"--record", "pipe:1"}, 2, {"--record writes Matroska"}, Closing::None, {}},
-    {"record_to_an_ffmpeg_option", {"--record", "-y"}, 2, {"--record writes Matroska"}, Closing::None, {}},
-    {"record_to_another_format", {"--record", "{dir}/x.avi"}, 2, {"--record writes Matroska"}, Closing::None,
-     {{"{dir}/x.avi", Kind::Absent}}},
-    {"record_to_a_url_is_a_local_name", {"--record", "tcp://127.0.0.1:9/x.mkv", "--frames", "30"}, 4,
-     {"capture failed: --record tcp://127.0.0.1:9/x.mkv: No such file or directory"}, Closing::None, {}},
-    {"record_to_a_name_with_a_colon", {"--record", "12:00.mkv", "--frames", "30"}, 0, {"recorded 31 frames"},
-     Closing::Stdout, {{"{dir}/12:00.mkv", Kind::Matroska}}},
-    {"record_to_standard_output", {"--record", "-", "--frames", "30"}, 0, {"recorded 31 frames"}, Closing::Stderr,
-     {{"{stdout}", Kind::Matroska}}},
-    {"record_to_a_closed_standard_output", {"--record", "-", "--frames", "300"}, 4,
-     {"capture failed: --record -: ffmpeg"}, Closing::None, {}, 0, false, Environment::ClosedStdout},
-    // Front-ends asked for by name that cannot start; options that would do nothing.
-    {"window_without_a_display", {"--window", "--frames", "30"}, 2, {"cannot show the demo in a window (no display)"},
-     Closing::None, {}, 0, false, Environment::NoDisplay},
-    {"terminal_without_a_terminal", {"--terminal", "--frames", "30"}, 2,
-     {"cannot show the demo in the terminal (no terminal to draw on)"}, Closing::None, {}, 0, false, Environment::NoTerminal},
-    {"full_screen_headless", {"--headless", "--fullscreen"}, 2, {"--fullscreen is for the window"}, Closing::None, {}},
-    {"ega_switch_on_vga", {"--headless", "--ega-switch", "3"}, 2, {"--ega-switch sets the EGA's switches"}, Closing::None, {}},
-    // Signals in the middle of a run end it the normal way: closing text, every file whole.
-    {"sigint_headless", {"--headless", "--summary", "{fifo}"}, 130, {}, Closing::Stdout, {{"{fifo}", Kind::Summary}}, SIGINT},
-    {"sigterm_headless", {"--headless", "--summary", "{fifo}"}, 143, {}, Closing::Stdout, {{"{fifo}", Kind::Summary}}, SIGTERM},
-    {"sighup_headless", {"--headless", "--summary", "{fifo}"}, 129, {}, Closing::Stdout, {{"{fifo}", Kind::Summary}}, SIGHUP},
-    {"sigint_during_wav", {"--headless", "--summary", "{fifo}", "--wav", "{dir}/w.wav"}, 130, {}, Closing::Stdout,
-     {{"{fifo}", Kind::Summary}, {"{dir}/w.wav", Kind::Wav}}, SIGINT},
-    {"sigterm_during_wav", {"--headless", "--summary", "{fifo}", "--wav", "{dir}/w.wav"}, 143, {}, Closing::Stdout,
-     {{"{fifo}", Kind::Summary}, {"{dir}/w.wav", Kind::Wav}}, SIGTERM},
-    {"sighup_during_wav", {"--headless", "--summary", "{fifo}", "--wav", "{dir}/w.wav"}, 129, {}, Closing::Stdout,
-     {{"{fifo}", Kind::Summary}, {"{dir}/w.wav", Kind::Wav}}, SIGHUP},
-    {"sigint_during_record", {"--record", "{dir}/r.mkv", "--summary", "{fifo}"}, 130, {"recorded "}, Closing::Stdout,
-     {{"{fifo}", Kind::Summary}, {"{dir}/r.mkv", Kind::Matroska}}, SIGINT},
-    {"sigterm_during_record", {"--record", "{dir}/r.mkv", "--summary", "{fifo}"}, 143, {"recorded "}, Closing::Stdout,
-     {{"{fifo}", Kind::Summary}, {"{dir}/r.mkv", Kind::Matroska}}, SIGTERM},
-    {"sighup_during_record", {"--record", "{dir}/r.mkv", "--summary", "{fifo}"}, 129, {"recorded "}, Closing::Stdout,
-     {{"{fifo}", Kind::Summary}, {"{dir}/r.mkv", Kind::Matroska}}, SIGHUP},
-    {"sighup_in_the_terminal", {"--terminal", "--mute", "--summary", "{fifo}"}, 129, {}, Closing::Terminal,
-     {{"{fifo}", Kind::Summary}}, SIGHUP, false, Environment::Terminal},
-    {"ctrl_c_to_the_process_group_during_record", {"--record", "{dir}/r.mkv", "--summary", "{fifo}"}, 130,
-     {"recorded "}, Closing::Stdout, {{"{fifo}", Kind::Summary}, {"{dir}/r.mkv", Kind::Matroska}}, SIGINT, true},
-    // A closed standard output is no error: the run ends with its own status.
-    {"standard_output_closed", {"--headless", "--summary", "{dir}/s.txt"}, 0, {}, Closing::None,
-     {{"{dir}/s.txt", Kind::Summary, 5690}}, 0, false, Environment::ClosedStdout},
-};
-// clang-format on
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
+// --- Checks of the files left ---------------------------------------------------
 
 uint32_t le32(const std::string& bytes, size_t at) {
     return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
            uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
 
-// A complete summary: whole lines, frames 0, 1, 2, ... in order.
-void expectSummary(const std::string& text, size_t expectedLines) {
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\n') << "the last line is cut";
-    const std::vector<std::string> all = lines(text);
-    for (size_t i = 0; i < all.size(); ++i) {
-        // "frame N t=S.UUUUUU irq0=T vram=<16 hex digits>"
-        unsigned long long frame = 0, ticks = 0;
-        double t = 0;
-        char hash[17] = {};
-        int length = 0;
-        ASSERT_EQ(std::sscanf(all[i].c_str(), "frame %llu t=%lf irq0=%llu vram=%16[0-9a-f]%n", &frame, &t, &ticks, hash,
-                              &length),
-                  4)
-            << "line " << i << ": " << all[i];
-        ASSERT_EQ(size_t(length), all[i].size()) << all[i];
-        ASSERT_EQ(std::strlen(hash), 16u) << all[i];
-        ASSERT_EQ(frame, i) << all[i];
-    }
-    if (expectedLines) {
-        EXPECT_EQ(all.size(), expectedLines);
-    }
-}
-
-void expectFile(const File& f, const std::string& path, const WatchedRun& run) {
-    SCOPED_TRACE(path);
-    if (f.kind == Kind::Absent) {
+Check absent(const std::string& name) {
+    return [=](const Left& left) {
         std::error_code ec;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path, ec))) << "a capture that was not completed is left behind";
-        return;
-    }
-    const std::string bytes = f.path == "{fifo}" ? run.fifo : readFile(path);
-    switch (f.kind) {
-        case Kind::Summary: expectSummary(bytes, f.lines); break;
-        case Kind::Wav:
-            ASSERT_GE(bytes.size(), 44u);
-            EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-            EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
-            EXPECT_EQ(bytes.substr(36, 4), "data");
-            EXPECT_EQ(le32(bytes, 40), bytes.size() - 44) << "the header's data size is not the data's";
-            EXPECT_GT(bytes.size(), 44u);
-            break;
-        case Kind::Matroska: {
-            const std::string frames = command(
-                "ffprobe -v error -count_frames -select_streams v -show_entries "
-                "stream=nb_read_frames -of default=nw=1:nk=1 '" +
-                path + "' 2>&1");
-            EXPECT_GT(std::atoi(frames.c_str()), 0) << "ffprobe: " << frames;
-            EXPECT_EQ(frames.find_first_not_of("0123456789\n"), std::string::npos) << "ffprobe: " << frames;
-            break;
-        }
-        case Kind::Png:
-            EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
-            ASSERT_GE(bytes.size(), 12u);
-            EXPECT_EQ(bytes.substr(bytes.size() - 12, 8), std::string("\0\0\0\0IEND", 8));
-            break;
-        case Kind::VideoMemory: EXPECT_EQ(bytes.size(), 16384u); break;
-        case Kind::Absent: break;
-    }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(left.path(name), ec))) << name << " is left behind";
+    };
 }
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+// A WAV file whose header counts exactly the samples it holds, at least one.
+Check wav(const std::string& name) {
+    return [=](const Left& left) {
+        const std::string b = left.bytes(name);
+        ASSERT_GT(b.size(), 44u) << name << " holds no samples";
+        EXPECT_EQ(b.substr(0, 4), "RIFF");
+        EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(b.substr(36, 4), "data");
+        EXPECT_EQ(le32(b, 4), b.size() - 8) << name << ": RIFF size";
+        EXPECT_EQ(le32(b, 40), b.size() - 44) << name << ": the header's data size is not the data's";
+    };
+}
+
+// A complete summary: whole lines, frames 0, 1, 2, ... in order (`lines` of
+// them, or any number when 0).
+Check summary(const std::string& name, size_t lines = 0) {
+    return [=](const Left& left) {
+        const std::string text = left.bytes(name);
+        ASSERT_FALSE(text.empty()) << name;
+        EXPECT_EQ(text.back(), '\n') << name << ": the last line is cut";
+        const std::vector<std::string> all = testing_support::lines(text);
+        for (size_t i = 0; i < all.size(); ++i) {
+            // "frame N t=S.UUUUUU irq0=T vram=<16 hex digits>"
+            unsigned long long frame = 0, ticks = 0;
+            double t = 0;
+            char hash[17] = {};
+            int length = 0;
+            ASSERT_EQ(std::sscanf(all[i].c_str(), "frame %llu t=%lf irq0=%llu vram=%16[0-9a-f]%n", &frame, &t, &ticks,
+                                  hash, &length),
+                      4)
+                << "line " << i << ": " << all[i];
+            ASSERT_EQ(size_t(length), all[i].size()) << all[i];
+            ASSERT_EQ(std::strlen(hash), 16u) << all[i];
+            ASSERT_EQ(frame, i) << all[i];
+        }
+        if (lines) {
+            EXPECT_EQ(all.size(), lines) << name;
+        }
+    };
+}
+
+// A video that ffprobe reads to its end, with at least one frame.
+Check matroska(const std::string& name) {
+    return [=](const Left& left) {
+        const std::string frames = command(
+            "ffprobe -v error -count_frames -select_streams v -show_entries "
+            "stream=nb_read_frames -of default=nw=1:nk=1 '" +
+            left.path(name) + "' 2>&1");
+        EXPECT_GT(std::atoi(frames.c_str()), 0) << name << ": ffprobe: " << frames;
+        EXPECT_EQ(frames.find_first_not_of("0123456789\n"), std::string::npos) << name << ": ffprobe: " << frames;
+    };
+}
+
+// A PNG file from its signature to its closing chunk; `orAbsent` lets it be missing.
+Check png(const std::string& name, bool orAbsent = false) {
+    return [=](const Left& left) {
+        if (orAbsent && !fs::exists(left.path(name))) return;
+        const std::string b = left.bytes(name);
+        ASSERT_GT(b.size(), 20u) << name;
+        EXPECT_EQ(b.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(b.substr(b.size() - 12, 8), std::string("\0\0\0\0IEND", 8)) << name << " is cut short";
+    };
+}
+
+// A state dump of whole lines (`lines` of them, or at least one when 0).
+Check dump(const std::string& name, size_t lines) {
+    return [=](const Left& left) {
+        const std::string b = left.bytes(name);
+        ASSERT_FALSE(b.empty()) << name;
+        EXPECT_EQ(b.size() % 513, 0u) << name << " ends inside a line";
+        EXPECT_EQ(b.back(), '\n');
+        EXPECT_EQ(b.find_first_not_of("0123456789abcdef\n"), std::string::npos);
+        if (lines) {
+            EXPECT_EQ(b.size() / 513, lines);
+        }
+    };
+}
+
+Check holds(const std::string& name, const std::string& expected) {
+    return [=](const Left& left) { EXPECT_EQ(left.bytes(name), expected) << name; };
+}
+
+Check sameAs(const std::string& name, const std::string& original) {
+    return [=](const Left& left) { EXPECT_EQ(left.bytes(name), left.bytes(original)) << name; };
+}
+
+// Every regular file of `folder` is a data file as committed; with `all`,
+// every data file is there.
+Check dataFiles(const std::string& folder, bool all) {
+    return [=](const Left& left) {
+        const fs::path made = left.path(folder), data = fs::path(MERIDOVANTE_SOURCE_DIR) / "data";
+        for (const auto& entry : fs::directory_iterator(made)) {
+            if (!entry.is_regular_file() || entry.is_symlink()) continue;
+            const fs::path committed = data / entry.path().filename();
+            EXPECT_TRUE(fs::exists(committed)) << entry.path() << " is no data file";
+            EXPECT_EQ(readFile(entry.path()), readFile(committed)) << entry.path() << " is not whole";
+        }
+        if (!all) return;
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_TRUE(fs::exists(made / entry.path().filename())) << entry.path().filename() << " is missing";
+    };
+}
+
+// --- The rows -------------------------------------------------------------------
+
+Signal midRun(int number) { return {number}; }
+Signal toGroup(int number) { return {number, "", 0, true}; }
+Signal onceWritten(int number, const std::string& file, uintmax_t bytes) { return {number, file, bytes}; }
+
+constexpr const char* kNoSpace = "No space left on device";
+constexpr const char* kSecondsRule = "--seconds takes a positive number of at most 86400";
+constexpr const char* kTicksRule = "--state-dump takes a tick count from 1 to 4320000 (24 hours)";
+
+constexpr Program kMeridovante = Program::Meridovante, kRadplay = Program::Radplay, kMkdata = Program::Mkdata;
+
+// clang-format off
+const Row kRows[] = {
+    // A full disk: the file is removed.
+    {"summary_on_a_full_disk", kMeridovante, {"--headless", "--frames", "300", "--summary", "{full}/s.txt"}, 4,
+     {"capture failed: --summary {full}/s.txt: No space left on device; removed"}, Closing::Stdout,
+     {absent("{full}/s.txt")}, {fullDisk(4)}},
+    {"trace_on_a_full_disk", kMeridovante, {"--headless", "--frames", "300", "--trace", "{full}/t.txt"}, 4,
+     {"capture failed: --trace {full}/t.txt: No space left on device; removed"}, Closing::Stdout,
+     {absent("{full}/t.txt")}, {fullDisk(4)}},
+    {"wav_on_a_full_disk", kMeridovante, {"--headless", "--frames", "300", "--wav", "{full}/w.wav"}, 4,
+     {"capture failed: --wav {full}/w.wav: No space left on device; removed"}, Closing::Stdout,
+     {absent("{full}/w.wav")}, {fullDisk(4)}},
+    {"opl_log_on_a_full_disk", kMeridovante, {"--headless", "--frames", "300", "--opl-log", "{full}/o.txt"}, 4,
+     {"capture failed: --opl-log {full}/o.txt: No space left on device; removed"}, Closing::Stdout,
+     {absent("{full}/o.txt")}, {fullDisk(4)}},
+    {"screenshot_on_a_full_disk", kMeridovante, {"--headless", "--frames", "2100", "--screenshot", "2100:{full}/s.png"}, 4,
+     {"capture failed: --screenshot 2100:{full}/s.png: No space left on device; removed"}, Closing::Stdout,
+     {absent("{full}/s.png")}, {fullDisk(4)}},
+    {"vram_dump_on_a_full_disk", kMeridovante, {"--headless", "--frames", "30", "--dump-vram", "10:{full}/v.bin"}, 4,
+     {"capture failed: --dump-vram 10:{full}/v.bin: No space left on device; removed"}, Closing::Stdout,
+     {absent("{full}/v.bin")}, {fullDisk(4)}},
+    {"record_on_a_full_disk", kMeridovante, {"--record", "{full}/r.mkv", "--frames", "300"}, 4,
+     {"capture failed: --record {full}/r.mkv: ", kNoSpace, "; removed"}, Closing::None,
+     {absent("{full}/r.mkv")}, {fullDisk(4)}},
+    // /dev/full: the device stays.
+    {"summary_to_dev_full", kMeridovante, {"--headless", "--frames", "300", "--summary", "/dev/full"}, 4,
+     {"capture failed: --summary /dev/full: No space left on device\n"}, Closing::Stdout, {}},
+    {"trace_to_dev_full", kMeridovante, {"--headless", "--frames", "300", "--trace", "/dev/full"}, 4,
+     {"capture failed: --trace /dev/full: No space left on device\n"}, Closing::Stdout, {}},
+    {"wav_to_dev_full", kMeridovante, {"--headless", "--frames", "300", "--wav", "/dev/full"}, 4,
+     {"capture failed: --wav /dev/full: No space left on device\n"}, Closing::Stdout, {}},
+    {"opl_log_to_dev_full", kMeridovante, {"--headless", "--frames", "300", "--opl-log", "/dev/full"}, 4,
+     {"capture failed: --opl-log /dev/full: No space left on device\n"}, Closing::Stdout, {}},
+    {"screenshot_to_dev_full", kMeridovante, {"--headless", "--frames", "30", "--screenshot", "10:/dev/full"}, 4,
+     {"capture failed: --screenshot 10:/dev/full: No space left on device\n"}, Closing::Stdout, {}},
+    {"vram_dump_to_dev_full", kMeridovante, {"--headless", "--frames", "30", "--dump-vram", "10:/dev/full"}, 4,
+     {"capture failed: --dump-vram 10:/dev/full: No space left on device\n"}, Closing::Stdout, {}},
+    {"record_to_dev_full", kMeridovante, {"--record", "{dir}/full.mkv", "--frames", "300"}, 4,
+     {"capture failed: --record {dir}/full.mkv: ", kNoSpace}, Closing::None, {}, {link("full.mkv", "/dev/full")}},
+    // A missing folder.
+    {"summary_in_a_missing_folder", kMeridovante, {"--headless", "--frames", "30", "--summary", "{dir}/none/s.txt"}, 4,
+     {"capture failed: --summary {dir}/none/s.txt: No such file or directory"}, Closing::Stdout, {}},
+    {"trace_in_a_missing_folder", kMeridovante, {"--headless", "--frames", "30", "--trace", "{dir}/none/t.txt"}, 4,
+     {"capture failed: --trace {dir}/none/t.txt: No such file or directory"}, Closing::Stdout, {}},
+    {"wav_in_a_missing_folder", kMeridovante, {"--headless", "--frames", "30", "--wav", "{dir}/none/w.wav"}, 4,
+     {"capture failed: --wav {dir}/none/w.wav: No such file or directory"}, Closing::Stdout, {}},
+    {"opl_log_in_a_missing_folder", kMeridovante, {"--headless", "--frames", "30", "--opl-log", "{dir}/none/o.txt"}, 4,
+     {"capture failed: --opl-log {dir}/none/o.txt: No such file or directory"}, Closing::Stdout, {}},
+    {"screenshot_in_a_missing_folder", kMeridovante,
+     {"--headless", "--frames", "30", "--screenshot", "10:{dir}/none/s.png"}, 4,
+     {"capture failed: --screenshot 10:{dir}/none/s.png: No such file or directory"}, Closing::Stdout, {}},
+    {"vram_dump_in_a_missing_folder", kMeridovante,
+     {"--headless", "--frames", "30", "--dump-vram", "10:{dir}/none/v.bin"}, 4,
+     {"capture failed: --dump-vram 10:{dir}/none/v.bin: No such file or directory"}, Closing::Stdout, {}},
+    {"record_in_a_missing_folder", kMeridovante, {"--record", "{dir}/none/r.mkv", "--frames", "30"}, 4,
+     {"capture failed: --record {dir}/none/r.mkv: No such file or directory"}, Closing::None, {}},
+    // Frames the run never reaches: refused before it, or reported after it.
+    {"screenshot_past_the_show", kMeridovante, {"--headless", "--screenshot", "9999:{dir}/f.png"}, 2,
+     {"--screenshot 9999:{dir}/f.png: frame 9999 is never reached (the show ends after frame 5689)"}, Closing::None,
+     {absent("{dir}/f.png")}},
+    {"vram_dump_past_the_frames", kMeridovante, {"--headless", "--frames", "300", "--dump-vram", "400:{dir}/v.bin"}, 2,
+     {"--dump-vram 400:{dir}/v.bin: frame 400 is never reached (--frames 300 ends the run after that frame)"},
+     Closing::None, {absent("{dir}/v.bin")}},
+    {"record_starting_past_the_show", kMeridovante, {"--record", "{dir}/r.mkv", "--start-frame", "5690"}, 2,
+     {"--start-frame 5690: frame 5690 is never reached (the show ends after frame 5689)"}, Closing::None,
+     {absent("{dir}/r.mkv")}},
+    {"screenshot_after_an_interrupted_end", kMeridovante,
+     {"--headless", "--summary", "{fifo}", "--screenshot", "5000:{dir}/late.png"}, 143,
+     {"capture failed: --screenshot 5000:{dir}/late.png: the run ended after frame "}, Closing::Stdout,
+     {summary("{fifo}"), absent("{dir}/late.png")}, {}, midRun(SIGTERM)},
+    // Two outputs on one file.
+    {"wav_and_summary_on_one_path", kMeridovante, {"--headless", "--wav", "{dir}/x", "--summary", "{dir}/./x"}, 2,
+     {"--wav {dir}/x and --summary {dir}/./x are the same file"}, Closing::None, {absent("{dir}/x")}},
+    {"wav_and_record_on_one_path", kMeridovante, {"--record", "{dir}/w.mkv", "--wav", "{dir}/w.mkv"}, 2,
+     {"--wav {dir}/w.mkv and --record {dir}/w.mkv are the same file"}, Closing::None, {absent("{dir}/w.mkv")}},
+    {"wav_to_the_closing_texts_stream", kMeridovante, {"--headless", "--wav", "/dev/stdout"}, 2,
+     {"--wav /dev/stdout and the closing text (standard output) are the same file"}, Closing::None, {}},
+    {"summary_and_trace_on_hard_links", kMeridovante, {"--headless", "--summary", "{dir}/a", "--trace", "{dir}/b"}, 2,
+     {"--summary {dir}/a and --trace {dir}/b are the same file"}, Closing::None, {},
+     {text("a", ""), hardLink("b", "a")}},
+    {"wav_on_a_link_to_the_summary", kMeridovante, {"--headless", "--summary", "{dir}/a", "--wav", "{dir}/l"}, 2,
+     {"--wav {dir}/l and --summary {dir}/a are the same file"}, Closing::None, {},
+     {text("a", ""), link("l", "{dir}/a")}},
+    {"two_screenshots_on_one_path", kMeridovante,
+     {"--headless", "--screenshot", "10:{dir}/s.png", "--screenshot", "20:s.png"}, 2,
+     {"--screenshot 10:{dir}/s.png and --screenshot 20:s.png are the same file"}, Closing::None,
+     {absent("{dir}/s.png")}},
+    {"the_null_device_takes_any_number", kMeridovante,
+     {"--headless", "--frames", "30", "--summary", "/dev/null", "--trace", "/dev/null"}, 0, {}, Closing::Stdout, {}},
+    // Names for --record: a local Matroska file, or "-" for standard output.
+    {"record_to_a_pipe_protocol", kMeridovante, {"--record", "pipe:1"}, 2, {"--record writes Matroska"}, Closing::None, {}},
+    {"record_to_an_ffmpeg_option", kMeridovante, {"--record", "-y"}, 2, {"--record writes Matroska"}, Closing::None, {}},
+    {"record_to_another_format", kMeridovante, {"--record", "{dir}/x.avi"}, 2, {"--record writes Matroska"},
+     Closing::None, {absent("{dir}/x.avi")}},
+    {"record_to_a_url_is_a_local_name", kMeridovante, {"--record", "tcp://127.0.0.1:9/x.mkv", "--frames", "30"}, 4,
+     {"capture failed: --record tcp://127.0.0.1:9/x.mkv: No such file or directory"}, Closing::None, {}},
+    {"record_to_a_name_with_a_colon", kMeridovante, {"--record", "12:00.mkv", "--frames", "30"}, 0,
+     {"recorded 31 frames"}, Closing::Stdout, {matroska("{dir}/12:00.mkv")}},
+    {"record_to_standard_output", kMeridovante, {"--record", "-", "--frames", "30"}, 0, {"recorded 31 frames"},
+     Closing::Stderr, {matroska("{stdout}")}},
+    {"record_to_a_closed_standard_output", kMeridovante, {"--record", "-", "--frames", "300"}, 4,
+     {"capture failed: --record -: ffmpeg"}, Closing::None, {}, {}, {}, Environment::ClosedStdout},
+    // Front-ends asked for by name that cannot start; options that would do nothing.
+    {"window_without_a_display", kMeridovante, {"--window", "--frames", "30"}, 2,
+     {"cannot show the demo in a window (no display)"}, Closing::None, {}, {}, {}, Environment::NoDisplay},
+    {"terminal_without_a_terminal", kMeridovante, {"--terminal", "--frames", "30"}, 2,
+     {"cannot show the demo in the terminal (no terminal to draw on)"}, Closing::None, {}, {}, {},
+     Environment::NoTerminal},
+    {"full_screen_headless", kMeridovante, {"--headless", "--fullscreen"}, 2, {"--fullscreen is for the window"},
+     Closing::None, {}},
+    {"ega_switch_on_vga", kMeridovante, {"--headless", "--ega-switch", "3"}, 2, {"--ega-switch sets the EGA's switches"},
+     Closing::None, {}},
+    // Signals in the middle of a run end it the normal way: closing text, every file whole.
+    {"sigint_headless", kMeridovante, {"--headless", "--summary", "{fifo}"}, 130, {}, Closing::Stdout,
+     {summary("{fifo}")}, {}, midRun(SIGINT)},
+    {"sigterm_headless", kMeridovante, {"--headless", "--summary", "{fifo}"}, 143, {}, Closing::Stdout,
+     {summary("{fifo}")}, {}, midRun(SIGTERM)},
+    {"sighup_headless", kMeridovante, {"--headless", "--summary", "{fifo}"}, 129, {}, Closing::Stdout,
+     {summary("{fifo}")}, {}, midRun(SIGHUP)},
+    {"sigint_during_wav", kMeridovante, {"--headless", "--summary", "{fifo}", "--wav", "{dir}/w.wav"}, 130, {},
+     Closing::Stdout, {summary("{fifo}"), wav("{dir}/w.wav")}, {}, midRun(SIGINT)},
+    {"sigterm_during_wav", kMeridovante, {"--headless", "--summary", "{fifo}", "--wav", "{dir}/w.wav"}, 143, {},
+     Closing::Stdout, {summary("{fifo}"), wav("{dir}/w.wav")}, {}, midRun(SIGTERM)},
+    {"sighup_during_wav", kMeridovante, {"--headless", "--summary", "{fifo}", "--wav", "{dir}/w.wav"}, 129, {},
+     Closing::Stdout, {summary("{fifo}"), wav("{dir}/w.wav")}, {}, midRun(SIGHUP)},
+    {"sigint_during_record", kMeridovante, {"--record", "{dir}/r.mkv", "--summary", "{fifo}"}, 130, {"recorded "},
+     Closing::Stdout, {summary("{fifo}"), matroska("{dir}/r.mkv")}, {}, midRun(SIGINT)},
+    {"sigterm_during_record", kMeridovante, {"--record", "{dir}/r.mkv", "--summary", "{fifo}"}, 143, {"recorded "},
+     Closing::Stdout, {summary("{fifo}"), matroska("{dir}/r.mkv")}, {}, midRun(SIGTERM)},
+    {"sighup_during_record", kMeridovante, {"--record", "{dir}/r.mkv", "--summary", "{fifo}"}, 129, {"recorded "},
+     Closing::Stdout, {summary("{fifo}"), matroska("{dir}/r.mkv")}, {}, midRun(SIGHUP)},
+    {"sighup_in_the_terminal", kMeridovante, {"--terminal", "--mute", "--summary", "{fifo}"}, 129, {},
+     Closing::Terminal, {summary("{fifo}")}, {}, midRun(SIGHUP), Environment::Terminal},
+    {"ctrl_c_to_the_process_group_during_record", kMeridovante, {"--record", "{dir}/r.mkv", "--summary", "{fifo}"},
+     130, {"recorded "}, Closing::Stdout, {summary("{fifo}"), matroska("{dir}/r.mkv")}, {}, toGroup(SIGINT)},
+    // A closed standard output is no error: the run ends with its own status.
+    {"standard_output_closed", kMeridovante, {"--headless", "--summary", "{dir}/s.txt"}, 0, {}, Closing::None,
+     {summary("{dir}/s.txt", 5690)}, {}, {}, Environment::ClosedStdout},
+    // Data files the host cannot read load as missing, each named once.
+    {"data_file_is_a_link_loop", kMeridovante, {"--headless", "--frames", "30", "--dir", "{dir}"}, 0,
+     {"meridovante: warning: {dir}/data/logo2.cga cannot be read (Too many levels of symbolic links); taken as missing"},
+     Closing::Stdout, {}, {copy("{data}", "data"), removed("data/logo2.cga"), link("data/logo2.cga", "logo2.cga")}},
+    {"data_file_is_a_named_pipe", kMeridovante, {"--headless", "--frames", "30", "--dir", "{dir}"}, 0,
+     {"meridovante: warning: {dir}/data/mickey.cga cannot be read (a named pipe, not a file)"},
+     Closing::Stdout, {}, {copy("{data}", "data"), removed("data/mickey.cga"), pipe("data/mickey.cga")}},
+    {"data_file_unreadable", kMeridovante, {"--headless", "--frames", "30", "--dir", "{dir}"}, 0,
+     {"meridovante: warning: {dir}/data/qx-vorel.cga cannot be read (Permission denied)"},
+     Closing::Stdout, {}, {copy("{data}", "data"), mode("data/qx-vorel.cga", fs::perms::none)}, {},
+     Environment::Unprivileged},
+    {"data_folder_unreadable", kMeridovante, {"--headless", "--frames", "30", "--dir", "{dir}"}, 0,
+     {"meridovante: warning: {dir}/data/morvenda.rad cannot be read (Permission denied); taken as missing"},
+     Closing::Stdout, {}, {copy("{data}", "data"), mode("data", fs::perms::none)}, {}, Environment::Unprivileged},
+
+    // radplay: the tune.
+    {"tune_is_a_directory", kRadplay, {"{dir}"}, 1,
+     {"radplay: cannot read {dir}: a directory, not a file"}, Closing::None, {}},
+    {"tune_is_dev_zero", kRadplay, {"/dev/zero", "--state-dump", "1", "{dir}/out.txt"}, 1,
+     {"radplay: cannot read /dev/zero: a device, not a file"}, Closing::None, {absent("{dir}/out.txt")}},
+    {"tune_is_a_named_pipe", kRadplay, {"{dir}/t.rad"}, 1,
+     {"radplay: cannot read {dir}/t.rad: a named pipe, not a file"}, Closing::None, {}, {pipe("t.rad")}},
+    {"tune_is_a_link_loop", kRadplay, {"{dir}/t.rad"}, 1,
+     {"radplay: cannot read {dir}/t.rad: Too many levels of symbolic links"}, Closing::None, {},
+     {link("t.rad", "t.rad")}},
+    {"tune_of_one_gigabyte", kRadplay, {"{dir}/t.rad"}, 1,
+     {"radplay: cannot read {dir}/t.rad: larger than 65535 bytes"}, Closing::None, {}, {sparse("t.rad", 1u << 30)}},
+    {"tune_missing", kRadplay, {"{dir}/t.rad"}, 1,
+     {"radplay: cannot read {dir}/t.rad: No such file or directory"}, Closing::None, {}},
+    {"tune_is_no_tune", kRadplay, {"{dir}/t.rad", "--state-dump", "1", "{dir}/out.txt"}, 1,
+     {"radplay: {dir}/t.rad is not a RAD 1.0 tune"}, Closing::None, {absent("{dir}/out.txt")},
+     {text("t.rad", "not a tune")}},
+    // radplay: the command line.
+    {"negative_ticks", kRadplay, {"{tune}", "--state-dump", "-5", "{dir}/out.txt"}, 2, {kTicksRule}, Closing::None,
+     {absent("{dir}/out.txt")}},
+    {"no_ticks", kRadplay, {"{tune}", "--state-dump", "0", "{dir}/out.txt"}, 2, {kTicksRule}, Closing::None, {}},
+    {"ticks_past_24_hours", kRadplay, {"{tune}", "--state-dump", "4320001", "{dir}/out.txt"}, 2, {kTicksRule},
+     Closing::None, {}},
+    {"ticks_past_64_bits", kRadplay, {"{tune}", "--state-dump", "18446744073709551621", "{dir}/out.txt"}, 2,
+     {kTicksRule}, Closing::None, {}},
+    {"ticks_with_a_sign", kRadplay, {"{tune}", "--state-dump", "+3", "{dir}/out.txt"}, 2, {kTicksRule},
+     Closing::None, {}},
+    {"negative_seconds", kRadplay, {"{tune}", "--seconds", "-1"}, 2, {kSecondsRule}, Closing::None, {}},
+    {"seconds_not_a_number", kRadplay, {"{tune}", "--seconds", "nan"}, 2, {kSecondsRule}, Closing::None, {}},
+    {"seconds_past_a_wav_file", kRadplay, {"{tune}", "--wav", "{dir}/out.wav", "--seconds", "43200"}, 2,
+     {"radplay: --seconds with --wav is at most 43195: a WAV file holds no more"}, Closing::None,
+     {absent("{dir}/out.wav")}},
+    {"wav_without_a_file", kRadplay, {"{tune}", "--wav"}, 2, {"radplay: --wav needs a file"}, Closing::None, {}},
+    {"wav_followed_by_an_option", kRadplay, {"{tune}", "--wav", "--seconds", "1"}, 2,
+     {"radplay: --wav needs a file"}, Closing::None, {}},
+    {"wav_without_seconds", kRadplay, {"{tune}", "--wav", "{dir}/out.wav"}, 2, {"radplay: --wav needs --seconds"},
+     Closing::None, {absent("{dir}/out.wav")}},
+    {"seconds_with_a_state_dump", kRadplay, {"{tune}", "--state-dump", "5", "{dir}/o.txt", "--seconds", "1"}, 2,
+     {"radplay: --seconds does nothing with --state-dump"}, Closing::None, {absent("{dir}/o.txt")}},
+    {"output_is_the_tune", kRadplay, {"{dir}/t.rad", "--state-dump", "5", "{dir}/t.rad"}, 1,
+     {"radplay: {dir}/t.rad is the tune itself"}, Closing::None, {sameAs("{dir}/t.rad", "{tune}")},
+     {copy("{tune}", "t.rad")}},
+    // radplay: the output.
+    {"wav_to_dev_full", kRadplay, {"{tune}", "--wav", "/dev/full", "--seconds", "1"}, 1,
+     {"radplay: cannot write /dev/full: a device, not a file"}, Closing::None, {}},
+    {"wav_to_a_directory", kRadplay, {"{tune}", "--wav", "{dir}", "--seconds", "1"}, 1,
+     {"radplay: cannot write {dir}: a directory, not a file"}, Closing::None, {}},
+    {"wav_in_a_missing_folder", kRadplay, {"{tune}", "--wav", "{dir}/no/out.wav", "--seconds", "1"}, 1,
+     {"radplay: cannot write {dir}/no/out.wav: No such file or directory"}, Closing::None, {}},
+    {"wav_on_a_full_disk", kRadplay, {"{tune}", "--wav", "{full}/out.wav", "--seconds", "10"}, 1,
+     {"radplay: cannot write {full}/out.wav: No space left on device"}, Closing::None,
+     {holds("{full}/out.wav", "old")}, {fullDisk(256), text("full/out.wav", "old")}},
+    {"state_dump_to_dev_full", kRadplay, {"{tune}", "--state-dump", "100", "/dev/full"}, 1,
+     {"radplay: cannot write /dev/full: No space left on device"}, Closing::None, {}},
+    {"state_dump_on_a_full_disk", kRadplay, {"{tune}", "--state-dump", "2000", "{full}/out.txt"}, 1,
+     {"radplay: cannot write {full}/out.txt: No space left on device"}, Closing::None,
+     {absent("{full}/out.txt")}, {fullDisk(256)}},
+    {"state_dump_to_a_reader_that_is_gone", kRadplay, {"{tune}", "--state-dump", "1000", "-"}, 1,
+     {"radplay: cannot write standard output: Broken pipe"}, Closing::None, {}, {}, {}, Environment::ClosedStdout},
+    {"wav_whole", kRadplay, {"{tune}", "--wav", "{dir}/out.wav", "--seconds", "2"}, 0, {}, Closing::None,
+     {wav("{dir}/out.wav")}},
+    {"state_dump_whole", kRadplay, {"{tune}", "--state-dump", "50", "{dir}/out.txt"}, 0, {}, Closing::None,
+     {dump("{dir}/out.txt", 50)}},
+    // radplay: signals end the replay at the next step with the output finished.
+    {"sigint_during_wav", kRadplay, {"{tune}", "--wav", "{dir}/out.wav", "--seconds", "43000"}, 130,
+     {"radplay: interrupted after"}, Closing::None, {wav("{dir}/out.wav")}, {},
+     onceWritten(SIGINT, ".out.wav.partial-", 1 << 20)},
+    {"sighup_during_wav", kRadplay, {"{tune}", "--wav", "{dir}/out.wav", "--seconds", "43000"}, 129,
+     {"radplay: interrupted after"}, Closing::None, {wav("{dir}/out.wav")}, {},
+     onceWritten(SIGHUP, ".out.wav.partial-", 1 << 20)},
+    {"sigterm_during_state_dump", kRadplay, {"{tune}", "--state-dump", "4320000", "{dir}/out.txt"}, 143,
+     {"radplay: interrupted after"}, Closing::None, {dump("{dir}/out.txt", 0)}, {},
+     onceWritten(SIGTERM, ".out.txt.partial-", 1 << 20)},
+
+    // mkdata.
+    {"out_without_a_folder", kMkdata, {"--out"}, 2, {"mkdata: --out needs a folder"}, Closing::None, {}},
+    {"out_followed_by_an_option", kMkdata, {"--out", "--preview", "{dir}/p.png"}, 2, {"mkdata: --out needs a folder"},
+     Closing::None, {absent("{dir}/p.png")}},
+    {"preview_without_a_file", kMkdata, {"--out", "{dir}/out", "--preview"}, 2, {"mkdata: --preview needs a file"},
+     Closing::None, {absent("{dir}/out")}},
+    {"out_is_a_file", kMkdata, {"--out", "{dir}/out"}, 1, {"mkdata: cannot create {dir}/out"}, Closing::None,
+     {holds("{dir}/out", "x")}, {text("out", "x")}},
+    {"data_file_is_a_directory", kMkdata, {"--out", "{dir}/out"}, 1,
+     {"mkdata: cannot write {dir}/out/plasma0.bin: a directory, not a file"}, Closing::None,
+     {dataFiles("{dir}/out", false)}, {directory("out/plasma0.bin")}},
+    {"data_file_is_a_named_pipe", kMkdata, {"--out", "{dir}/out"}, 1,
+     {"mkdata: cannot write {dir}/out/keftales.bin: a named pipe, not a file"}, Closing::None,
+     {dataFiles("{dir}/out", false)}, {directory("out"), pipe("out/keftales.bin")}},
+    {"data_file_links_to_dev_full", kMkdata, {"--out", "{dir}/out"}, 1,
+     {"mkdata: cannot write {dir}/out/morvenda.rad: a device, not a file"}, Closing::None,
+     {dataFiles("{dir}/out", false)}, {directory("out"), link("out/morvenda.rad", "/dev/full")}},
+    {"out_on_a_full_disk", kMkdata, {"--out", "{full}"}, 1, {"mkdata: cannot write {full}/"}, Closing::None,
+     {dataFiles("{full}", false)}, {fullDisk(100)}},
+    {"out_on_a_full_disk_keeps_the_old_files", kMkdata, {"--out", "{full}"}, 1, {kNoSpace}, Closing::None,
+     {dataFiles("{full}", true)}, {fullDisk(300), copy("{data}", "full")}},
+    {"preview_to_dev_full", kMkdata, {"--out", "{dir}/out", "--preview", "/dev/full"}, 1,
+     {"mkdata: cannot write /dev/full: a device, not a file"}, Closing::None, {dataFiles("{dir}/out", true)}},
+    {"preview_in_a_missing_folder", kMkdata, {"--out", "{dir}/out", "--preview", "{dir}/no/p.png"}, 1,
+     {"mkdata: cannot write {dir}/no/p.png: No such file or directory"}, Closing::None,
+     {dataFiles("{dir}/out", true)}},
+    {"preview_over_a_data_file", kMkdata, {"--out", "{dir}/out", "--preview", "{dir}/out/plasma1.bin"}, 1,
+     {"it is a file of the data folder"}, Closing::None, {dataFiles("{dir}/out", true)}},
+    {"icon_of_a_negative_size", kMkdata, {"--icon", "-5", "{dir}/i.png"}, 2,
+     {"mkdata: --icon takes a size from 16 to 512 pixels, not '-5'"}, Closing::None, {absent("{dir}/i.png")}},
+    {"icon_without_a_file", kMkdata, {"--icon", "32"}, 2, {"mkdata: --icon needs a size and a file"},
+     Closing::None, {}},
+    {"icon_to_dev_full", kMkdata, {"--icon", "32", "/dev/full"}, 1,
+     {"mkdata: cannot write /dev/full: a device, not a file"}, Closing::None, {}},
+    {"icon_on_a_full_disk", kMkdata, {"--icon", "512", "{full}/i.png"}, 1, {"mkdata: cannot write {full}/i.png: "},
+     Closing::None, {holds("{full}/i.png", "old")}, {fullDisk(4), text("full/i.png", "old")}},
+    {"whole", kMkdata, {"--out", "{dir}/out", "--preview", "{dir}/p.png"}, 0, {}, Closing::None,
+     {dataFiles("{dir}/out", true), png("{dir}/p.png")}},
+    // Sent once the data files are written, while the preview is drawn (about a quarter of a second).
+    {"sigint_during_the_preview", kMkdata, {"--out", "{dir}/out", "--preview", "{dir}/p.png"}, 130, {},
+     Closing::None, {dataFiles("{dir}/out", true), png("{dir}/p.png", true)}, {},
+     onceWritten(SIGINT, "out/morvenda.rad", 7126)},
+};
+// clang-format on
+
+const char* programName(Program program) {
+    switch (program) {
+        case Program::Meridovante: return "meridovante";
+        case Program::Radplay: return "radplay";
+        case Program::Mkdata: return "mkdata";
+    }
+    return "";
+}
+
+// The program's binary and the arguments every run of it gets: meridovante
+// starts at a fixed time of day and, unless the row names a folder, reads
+// the committed data.
+std::pair<std::string, std::vector<std::string>> commandOf(const Row& row) {
+    switch (row.program) {
+        case Program::Meridovante: {
+            std::vector<std::string> args{"--time", "12:00:00.00"};
+            if (std::find(row.args.begin(), row.args.end(), "--dir") == row.args.end())
+                args.insert(args.end(), {"--dir", MERIDOVANTE_SOURCE_DIR});
+            return {MERIDOVANTE_BINARY, args};
+        }
+        case Program::Radplay: return {RADPLAY_BINARY, {}};
+        case Program::Mkdata: return {MKDATA_BINARY, {}};
+    }
+    return {};
+}
+
+// Whether a file of `scratch` whose path holds `signal.file` has `signal.bytes` bytes.
+bool written(const ScratchFolder& scratch, const Signal& signal) {
+    std::error_code ec;
+    for (auto i = fs::recursive_directory_iterator(scratch.root(), ec); !ec && i != fs::recursive_directory_iterator();
+         i.increment(ec)) {
+        if (i->path().string().find(signal.file) == std::string::npos) continue;
+        std::error_code sizeError;
+        if (i->is_regular_file(sizeError) && i->file_size(sizeError) >= signal.bytes && !sizeError) return true;
+    }
+    return false;
+}
 
 class Ending : public testing::TestWithParam<Row> {
 protected:
-    void TearDown() override {
-        if (!full_.empty()) umount2(full_.c_str(), MNT_DETACH);
-    }
-
-    // A one-page tmpfs in a mount namespace of this test's own process.
-    bool mountFullDisk() {
-        full_ = scratch_.path("full");
-        fs::create_directory(full_);
-        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount("meridovante-full", full_.c_str(), "tmpfs", 0, "size=4k") == 0;
-    }
-
-    ScratchFolder scratch_;
-    std::string full_;
+    ScratchFolder scratch_;  // the row's files
+    ScratchFolder streams_;  // the run's standard output and error
 };
 
 TEST_P(Ending, StatusMessagesAndEveryFileLeftBehind) {
     const Row& row = GetParam();
-    const std::string dir = scratch_.root().string();
-    bool usesFullDisk = false;
-    for (const std::string& a : row.args) usesFullDisk = usesFullDisk || a.find("{full}") != std::string::npos;
-    if (usesFullDisk && !mountFullDisk()) GTEST_SKIP() << "no tmpfs of our own here (it takes root)";
-    const auto expand = [&](const std::string& s) {
-        return replaceAll(replaceAll(replaceAll(s, "{dir}", dir), "{full}", full_), "{fifo}",
-                          scratch_.path("summary.fifo"));
-    };
-    if (row.prepare) row.prepare(dir);
-
-    std::vector<std::string> args;
-    std::string binary;
-    switch (row.program) {
-        case Program::Meridovante:
-            binary = MERIDOVANTE_BINARY;
-            args = {"--time", "12:00:00.00", "--dir", MERIDOVANTE_SOURCE_DIR};
-            break;
+    for (const Step& step : row.fixture) {
+        step(scratch_);
+        if (HasFatalFailure() || IsSkipped()) return;
     }
-    for (const std::string& a : row.args) args.push_back(expand(a));
+    auto [binary, args] = commandOf(row);
+    for (const std::string& a : row.args) args.push_back(expand(a, scratch_));
+
     RunSetup setup;
-    setup.folder = dir;
-    setup.timeoutSeconds = 120;
-    setup.signal = row.signal;
-    setup.signalAfterLines = 200;
-    setup.signalGroup = row.toGroup;
+    setup.folder = scratch_.root().string();
+    setup.timeoutSeconds = 120;  // long enough for any row in the sanitizer build
     for (const std::string& a : row.args)
-        if (a == "{fifo}") setup.fifo = expand(a);
+        if (a == "{fifo}") setup.fifo = expand(a, scratch_);
+    setup.signal = row.signal.number;
+    setup.signalGroup = row.signal.toGroup;
+    if (row.signal.file.empty()) {
+        setup.signalWhen = fifoLines(200);
+    } else {
+        setup.signalWhen = [&](const WatchedRun&) { return written(scratch_, row.signal); };
+    }
     switch (row.environment) {
         case Environment::Plain: break;
         case Environment::NoDisplay: setup.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}; break;
         case Environment::NoTerminal: setup.newSession = true; break;
         case Environment::ClosedStdout: setup.closedStdout = true; break;
         case Environment::Terminal: setup.terminal = true; break;
+        case Environment::Unprivileged: setup.unprivileged = true; break;
     }
-    const WatchedRun run = runWatched(binary, args, scratch_, setup);
+    const WatchedRun run = runWatched(binary, args, streams_, setup);
 
+    if (row.environment == Environment::Unprivileged && run.startError.rfind("dropping", 0) == 0)
+        GTEST_SKIP() << "cannot drop root's permission override here: " << run.startError;
+    ASSERT_EQ(run.startError, "") << "the run did not start";
     ASSERT_FALSE(run.hung) << "the run did not end by itself\n" << run.err;
-    if (row.signal) {
+    if (row.signal.number) {
         ASSERT_TRUE(run.signalled) << "the run ended before its signal";
     }
     EXPECT_EQ(run.status, row.status) << run.err;
@@ -326,7 +621,11 @@ TEST_P(Ending, StatusMessagesAndEveryFileLeftBehind) {
         EXPECT_EQ(run.err, "");
     }
     for (const std::string& m : row.messages)
-        EXPECT_NE(run.err.find(expand(m)), std::string::npos) << expand(m) << " is not in\n" << run.err;
+        EXPECT_NE(run.err.find(expand(m, scratch_)), std::string::npos) << expand(m, scratch_) << " is not in\n"
+                                                                        << run.err;
+    const std::vector<std::string> said = lines(run.err);
+    for (size_t i = 0; i < said.size(); ++i)
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(said[i], said[j]) << "said twice";
     switch (row.closing) {
         case Closing::Stdout: EXPECT_EQ(run.out, kClosingText); break;
         case Closing::Stderr: EXPECT_NE(run.err.find(kClosingText), std::string::npos) << run.err; break;
@@ -338,11 +637,16 @@ TEST_P(Ending, StatusMessagesAndEveryFileLeftBehind) {
             EXPECT_EQ(run.err.find(kClosingText), std::string::npos);
             break;
     }
-    for (const File& f : row.files)
-        expectFile(f, f.path == "{stdout}" ? scratch_.path("stdout.txt") : expand(f.path), run);
+    const Left left{scratch_, streams_, run};
+    for (const Check& check : row.files) check(left);
+    std::error_code ec;
+    for (auto i = fs::recursive_directory_iterator(scratch_.root(), ec); !ec && i != fs::recursive_directory_iterator();
+         i.increment(ec))
+        EXPECT_EQ(i->path().filename().string().find(".partial-"), std::string::npos) << i->path() << " is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWay, Ending, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWay, Ending, testing::ValuesIn(kRows), [](const testing::TestParamInfo<Row>& row) {
+    return std::string(programName(row.param.program)) + "_" + row.param.name;
+});
 
 }  // namespace

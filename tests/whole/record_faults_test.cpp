@@ -52,7 +52,7 @@ TEST_P(RecordFault, EndsByItselfWithTheReasonAndNoFile) {
     RunSetup setup;
     setup.setEnvironment = {{"PATH", scratch.root().string() + ":" + std::getenv("PATH")}};
     setup.signal = fault.signal;
-    setup.signalOnceExists = scratch.path("stalled");
+    setup.signalWhen = fileExists(scratch.path("stalled"));
     setup.timeoutSeconds = 60;
     const std::string video = scratch.path("x.mkv");
     const WatchedRun run = runWatched(MERIDOVANTE_BINARY, {"--record", video, "--time", "12:00:00.00"}, scratch, setup);

@@ -118,7 +118,9 @@ bool ReplacedFile::create(const std::string& path, std::string& error) {
         return false;
     }
     const std::filesystem::path name(target_);
-    const std::string stem = "." + name.filename().string() + ".partial-" + std::to_string(::getpid()) + "-";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "." + string at -O2.
+    std::string stem = ".";
+    stem.append(name.filename().string()).append(".partial-").append(std::to_string(::getpid())).append("-");
     for (int attempt = 0;; ++attempt) {
         const std::string candidate = (name.parent_path() / (stem + std::to_string(attempt))).string();
         // A new file gets the permissions the user's umask gives any new file.
