@@ -72,7 +72,7 @@ public:
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const Options& options, std::FILE* err);
 // An SDL2 window with sound.
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, HostDevices devices = {});
-// Truecolour half blocks on a terminal, with sound.
+// Half blocks on a terminal, in the colours it takes, with sound.
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, HostDevices devices = {});
 // A lossless video with sound through ffmpeg, unpaced; progress goes to
 // `err`, a recording that fails to `report` (and the run ends).
