@@ -38,6 +38,18 @@ public:
 
     // The samples the machine made since the last call.
     void push(std::span<const int16_t> samples) override;
+    void setGain(double gain) override {
+        if (buffer_) buffer_->setGain(gain);
+    }
+    void pause() override {
+        if (buffer_) buffer_->pause();
+    }
+    void resume() override {
+        if (buffer_) buffer_->resume();
+    }
+    void cut() override {
+        if (buffer_) buffer_->cut();
+    }
 
     uint64_t underruns() const override { return buffer_ ? buffer_->underruns() : 0; }
     // The device's format and driver ("48000 Hz, 1 channel(s), ..."), also after close.

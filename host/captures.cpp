@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "capture/png_writer.h"
+#include "host/screenshots.h"
 #include "pc/adlib.h"
 #include "pc/trace.h"
 
@@ -76,8 +77,9 @@ void Captures::writeFrameCapture(uint64_t frame, const FrameCapture& c, std::spa
         return;
     }
     machine_.video().render(picture_);
-    if (!capture::writePng(c.path, picture_.width, picture_.height, picture_.pixels, error))
-        report_.failed(name, error);
+    // 4:3 as the monitor shows it, unless the adapter's own dots are asked for.
+    const pc::RgbFrame shot = options_.rawScreenshots ? picture_ : monitorPicture(picture_);
+    if (!capture::writePng(c.path, shot.width, shot.height, shot.pixels, error)) report_.failed(name, error);
 }
 
 void Captures::finishFile(capture::OutputFile& file, const std::string& option) {

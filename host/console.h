@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pc/adlib.h"
@@ -26,7 +27,12 @@ struct KeptPicture {
     std::vector<uint8_t> changed;
     // What the lines were last drawn from (the console's own record).
     pc::ScanoutMemo memo;
+    // The same for a console whose machine runs in another process.
+    uint64_t generation = 0;
 };
+
+// Where a viewer may ask the show to go.
+enum class Jump { NextEffect, PreviousEffect };
 
 class Console {
 public:
@@ -44,6 +50,14 @@ public:
     // began, for the first one; at the end of the run, the rest). Empty
     // unless the front-end wants sound.
     virtual std::span<const int16_t> sound() const = 0;
+
+    // Asks for the show to go on at the start of another effect from the
+    // next retrace on, exactly as a run started there: empty when that will
+    // happen, else why it cannot (as the viewer is told).
+    virtual std::string jump(Jump) { return "no jumps in this run"; }
+    // True once the run is being ended from outside (a signal): a paused
+    // front-end lets the machine go on to its end.
+    virtual bool ending() const { return false; }
 };
 
 }  // namespace host

@@ -31,6 +31,15 @@ public:
     virtual void close() = 0;
     // The samples the machine made since the last call.
     virtual void push(std::span<const int16_t> samples) = 0;
+    // The level the samples play at, 0 to 1 (1: as they were made). A change,
+    // a pause and a cut glide over a few milliseconds, so none clicks.
+    virtual void setGain(double) {}
+    // Paused, what plays fades out and the rest waits; resumed, it fades in from there.
+    virtual void pause() {}
+    virtual void resume() {}
+    // What was pushed so far and has not played fades out and goes (the show
+    // jumped, or went on by frame steps while paused).
+    virtual void cut() {}
     virtual uint64_t underruns() const = 0;
     // What plays the sound, for --stats (also after close).
     virtual std::string description() const = 0;

@@ -29,6 +29,7 @@ struct FrontEndStats {
     uint64_t dropped = 0;    // retraces whose picture was dropped to keep pace
     uint64_t underruns = 0;  // audio blocks the device had to fill with silence
     std::string audio;       // what played the sound, for --stats
+    double cpuSeconds = 0;   // spent by the front-end in a process of its own
 };
 
 class FrontEnd {
@@ -49,6 +50,12 @@ public:
     virtual void onRetrace(Console&) {}
     // The program presented frame n.
     virtual void onFrame(Console&, uint64_t) {}
+    // At every frame the program presents, before the run or the front-end
+    // does anything else with it. A front-end that keeps copies of the run
+    // (by forking its process) takes them here; true in a copy that a viewer
+    // now watches from here on, exactly as a run whose start frame is the
+    // next one: the run then begins watching again.
+    virtual bool restartsWatchingAt(Console&, uint64_t) { return false; }
     // True once per request of the viewer to end the demo (window closed).
     virtual bool takeEndRequest() { return false; }
     // The program has ended (the console's sound is the rest of it): the
@@ -60,11 +67,12 @@ public:
     virtual std::optional<std::chrono::steady_clock::time_point> firstShown() const { return std::nullopt; }
 };
 
-// No display, no pacing: as fast as the host allows.
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd();
+// No display, no pacing: as fast as the host allows, with a line of
+// progress on `err` when it is a terminal.
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const Options& options, std::FILE* err);
 // An SDL2 window with sound.
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, HostDevices devices = {});
-// Truecolour half blocks on a terminal, with sound.
+// Half blocks on a terminal, in the colours it takes, with sound.
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, HostDevices devices = {});
 // A lossless video with sound through ffmpeg, unpaced; progress goes to
 // `err`, a recording that fails to `report` (and the run ends).

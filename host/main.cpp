@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         std::fputs(host::usageText().c_str(), stdout);
         return 0;
     }
+    if (parsed.options.listEffects) {
+        std::fputs(host::effectList().c_str(), stdout);
+        return 0;
+    }
     if (parsed.options.version) {
         std::printf("meridovante %s\n%s\n", MERIDOVANTE_VERSION, host::describeDataFolder(parsed.options.folder).c_str());
         return 0;

@@ -1,8 +1,14 @@
 #include "host/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <map>
+
+#include "host/key_help.h"
+#include "host/show.h"
 
 namespace host {
 
@@ -25,10 +31,56 @@ std::optional<FrameFile> parseFrameFile(const std::string& text) {
     return FrameFile{*frame, text.substr(colon + 1)};
 }
 
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string effectNames() {
+    std::string names;
+    for (const ShowEffect& e : kShowEffects) names += (names.empty() ? "" : ", ") + std::string(e.name);
+    return names;
+}
+
+// What an option takes, for the message about a value it does not.
+std::string acceptedValues(const std::string& option) {
+    static const std::map<std::string, std::string> accepted = {
+        {"--adapter", "cga, ega or vga"},
+        {"--ega-switch", "a switch setting from 0 to 11"},
+        {"--time", "HH:MM:SS or HH:MM:SS.hh, from 00:00:00 to 23:59:59.99"},
+        {"--conventional-kb", "160 to 640"},
+        {"--near-heap-bytes", "1 to 40960"},
+        {"--frames", "a frame from 1 on"},
+        {"--start-frame", "a frame from 1 on"},
+        {"--dump-vram", "FRAME:FILE"},
+        {"--screenshot", "FRAME:FILE"},
+        {"--scale", "integer or smooth"},
+        {"--colors", "16, 256 or truecolor"},
+        {"--effect", effectNames()},
+    };
+    const auto it = accepted.find(option);
+    return it == accepted.end() ? "a file name" : it->second;
+}
+
 // Options given on the command line whose value alone does not tell.
 struct Given {
-    bool egaSwitch = false, scale = false;
+    bool egaSwitch = false, scale = false, effect = false, startFrame = false;
 };
+
+// The combinations of the watching options that cannot work, as an error.
+std::string badWatching(const Options& o, const Given& given) {
+    if (given.effect && given.startFrame) return "--effect and --start-frame both choose where to start; give one";
+    const bool recording = !o.recordPath.empty();
+    const bool headless = o.frontEnd == FrontEndKind::Headless;
+    if (o.loop && (recording || headless))
+        return std::string("--loop plays until Escape; it needs a window or a terminal, not ") +
+               (recording ? "--record" : "--headless");
+    if (o.loop && writesCaptures(o)) return "--loop starts the show again, which a capture of one run cannot follow";
+    if (o.colours != TerminalColours::Automatic && (recording || headless || o.frontEnd == FrontEndKind::Window))
+        return std::string("--colors is for the terminal; it does nothing with ") +
+               (recording ? "--record" : headless ? "--headless" : "--window");
+    return {};
+}
 
 // An option that would do nothing in the mode the others choose, as an error.
 std::string pointlessOption(const Options& o, const Given& given) {
@@ -60,11 +112,30 @@ std::string badRecordName(const std::string& name) {
 
 }  // namespace
 
+bool writesCaptures(const Options& o) {
+    return !o.vramDumps.empty() || !o.screenshots.empty() || !o.wavPath.empty() || !o.tracePath.empty() ||
+           !o.summaryPath.empty() || !o.oplLogPath.empty() || !o.oplTicksPath.empty();
+}
+
+std::string effectList() {
+    std::string out;
+    for (const ShowEffect& e : kShowEffects) {
+        char line[96];
+        const uint64_t frames = e.last - e.first + 1;
+        std::snprintf(line, sizeof line, "%-13s %4llu-%-4llu  %4llu frames\n", std::string(e.name).c_str(),
+                      (unsigned long long)e.first, (unsigned long long)e.last, (unsigned long long)frames);
+        out += line;
+    }
+    return out;
+}
+
 std::optional<uint32_t> parseTimeOfDay(const std::string& text) {
-    // HH:MM:SS.hh, two digits each.
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return std::nullopt;
+    // HH:MM:SS.hh or HH:MM:SS, two digits each.
+    const bool hundredths = text.size() == 11 && text[8] == '.';
+    if ((text.size() != 8 && !hundredths) || text[2] != ':' || text[5] != ':') return std::nullopt;
     const auto field = [&](size_t at, uint32_t limit) { return parseNumber<uint32_t>(text.substr(at, 2), 0, limit); };
-    const auto h = field(0, 23), m = field(3, 59), s = field(6, 59), c = field(9, 99);
+    const auto h = field(0, 23), m = field(3, 59), s = field(6, 59);
+    const auto c = hundredths ? field(9, 99) : std::optional<uint32_t>(0);
     if (!h || !m || !s || !c) return std::nullopt;
     return ((*h * 60 + *m) * 60 + *s) * 100 + *c;
 }
@@ -79,9 +150,10 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
     const std::map<std::string, Handler> withValue = {
         {"--adapter",
          [&](const std::string& v) {
-             if (v == "cga") o.adapter = pc::AdapterKind::Cga;
-             else if (v == "ega") o.adapter = pc::AdapterKind::Ega;
-             else if (v == "vga") o.adapter = pc::AdapterKind::Vga;
+             const std::string name = lowerCase(v);
+             if (name == "cga") o.adapter = pc::AdapterKind::Cga;
+             else if (name == "ega") o.adapter = pc::AdapterKind::Ega;
+             else if (name == "vga") o.adapter = pc::AdapterKind::Vga;
              else return false;
              return true;
          }},
@@ -136,8 +208,8 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         {"--scale",
          [&](const std::string& v) {
              given.scale = true;
-             if (v == "integer") o.smoothScaling = false;
-             else if (v == "smooth") o.smoothScaling = true;
+             if (lowerCase(v) == "integer") o.smoothScaling = false;
+             else if (lowerCase(v) == "smooth") o.smoothScaling = true;
              else return false;
              return true;
          }},
@@ -145,7 +217,24 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
          [&](const std::string& v) {
              const auto n = parseNumber<uint64_t>(v, 1, UINT64_MAX);
              if (n) o.startFrame = *n;
+             given.startFrame = true;
              return n.has_value();
+         }},
+        {"--effect",
+         [&](const std::string& v) {
+             const auto e = effectNamed(lowerCase(v));
+             if (e) o.startFrame = kShowEffects[*e].first;
+             given.effect = true;
+             return e.has_value();
+         }},
+        {"--colors",
+         [&](const std::string& v) {
+             const std::string name = lowerCase(v);
+             if (name == "16") o.colours = TerminalColours::Sixteen;
+             else if (name == "256") o.colours = TerminalColours::Palette256;
+             else if (name == "truecolor" || name == "24bit") o.colours = TerminalColours::TrueColour;
+             else return false;
+             return true;
          }},
     };
     const std::map<std::string, std::function<void()>> flags = {
@@ -155,6 +244,9 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         {"--fullscreen", [&] { o.fullscreen = true; }},
         {"--mute", [&] { o.mute = true; }},
         {"--stats", [&] { o.stats = true; }},
+        {"--loop", [&] { o.loop = true; }},
+        {"--screenshot-raw", [&] { o.rawScreenshots = true; }},
+        {"--list-effects", [&] { o.listEffects = true; }},
         {"--help", [&] { o.help = true; }},
         {"-h", [&] { o.help = true; }},
         {"--version", [&] { o.version = true; }},
@@ -185,7 +277,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
             value = arguments[++i];
         }
         if (!h->second(value)) {
-            result.error = "bad value '" + value + "' for " + name + " (see --help)";
+            result.error = "bad value '" + value + "' for " + name + "; it takes " + acceptedValues(name);
             return result;
         }
     }
@@ -194,7 +286,12 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         return result;
     }
     if (o.frontEnd == FrontEndKind::Headless && o.startFrame) {
-        result.error = "--start-frame needs a window, a terminal or --record to continue in";
+        result.error = std::string(given.effect ? "--effect" : "--start-frame") +
+                       " needs a window, a terminal or --record to continue in";
+        return result;
+    }
+    if (std::string bad = badWatching(o, given); !bad.empty()) {
+        result.error = bad;
         return result;
     }
     result.error = pointlessOption(o, given);
@@ -203,32 +300,45 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
+    std::string keys;
+    for (const KeyHelp& k : kKeyHelp) {
+        std::string line = "  " + std::string(k.keys);
+        line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
+        keys += line + std::string(k.what) + "\n";
+    }
     return "Usage: meridovante [options]\n"
            "Runs the demo on an emulated PC.\n"
            "\n"
            "The PC:\n"
            "  --adapter cga|ega|vga   display adapter (default vga)\n"
            "  --ega-switch N          EGA switch setting 0-11 (default 9: 350-line colour display)\n"
-           "  --time HH:MM:SS.hh      time of day at power-on (default: the host's local time)\n"
+           "  --time HH:MM:SS[.hh]    time of day at power-on (default: the host's local time)\n"
            "  --conventional-kb N     conventional memory, 160-640 KiB (default 640)\n"
            "  --near-heap-bytes N     limit the program's near heap to N bytes\n"
            "  --dir PATH              run in PATH, the folder that holds data/\n"
            "\n"
            "Watching:\n"
            "  --window                an SDL2 window (default where a display exists)\n"
-           "  --terminal              truecolour half blocks in the terminal\n"
+           "  --terminal              half blocks in the terminal\n"
            "  --headless              no display, as fast as possible\n"
            "  --fullscreen            start the window in full screen (F11 or Alt+Enter toggles)\n"
            "  --scale integer|smooth  how the picture is scaled (default integer)\n"
+           "  --colors 16|256|truecolor\n"
+           "                          the terminal's colours (default: what COLORTERM and the\n"
+           "                          terminal's colour count say)\n"
            "  --mute                  no sound\n"
            "  --start-frame N         run frames 1..N-1 headless, then continue in the front-end\n"
            "                          (or start the --record there)\n"
+           "  --effect NAME           start at the first frame of an effect (see --list-effects)\n"
+           "  --loop                  start again from power-on after the closing text, until\n"
+           "                          Escape\n"
            "  --stats                 print frame, audio and CPU statistics at the end\n"
            "\n"
            "Recording (headless pacing):\n"
            "  --frames N              press Escape after frame N-1, so the run ends after frame N\n"
            "  --dump-vram N:FILE      the 16 KiB at B800:0000 when frame N is presented\n"
-           "  --screenshot N:FILE     the picture of frame N as PNG\n"
+           "  --screenshot N:FILE     the picture of frame N as PNG, 4:3 as the monitor shows it\n"
+           "  --screenshot-raw        screenshots (and F12) in the adapter's own dots instead\n"
            "  --wav FILE              the sound of the whole run\n"
            "  --record FILE.mkv       lossless video with sound of the whole run, Matroska with\n"
            "                          FFV1 and FLAC at the adapter's refresh rate (needs ffmpeg)\n"
@@ -241,9 +351,10 @@ std::string usageText() {
            "Information:\n"
            "  --help, -h              print this help and exit\n"
            "  --version               print the version and the data folder a run would use\n"
+           "  --list-effects          print the effects in show order with their frames and exit\n"
            "\n"
-           "Keys in the window: F11 or Alt+Enter full screen, F12 screenshot (PNG in the current\n"
-           "folder); closing the window or Ctrl+C ends the demo as Escape does.\n"
+           "Keys in the window and the terminal:\n" +
+           keys +
            "\n"
            "Every capture is complete, or named with the reason at the end of the run (and a\n"
            "file that could not be completed is removed). --record - writes to standard output.\n"

@@ -13,6 +13,10 @@ namespace host {
 
 enum class FrontEndKind { Automatic, Window, Terminal, Headless };
 
+// How the terminal is told colours: chosen from COLORTERM and the terminal's
+// colour count, or forced.
+enum class TerminalColours { Automatic, Sixteen, Palette256, TrueColour };
+
 struct FrameFile {
     uint64_t frame;
     std::string path;
@@ -41,10 +45,14 @@ struct Options {
     bool mute = false;
     bool stats = false;
     std::string recordPath;
-    uint64_t startFrame = 0;
+    uint64_t startFrame = 0;  // --start-frame, or the first frame of --effect
+    bool loop = false;
+    bool rawScreenshots = false;  // the adapter's own dots, not the monitor's 4:3
+    TerminalColours colours = TerminalColours::Automatic;
 
     bool help = false;
     bool version = false;
+    bool listEffects = false;
 };
 
 struct ParseResult {
@@ -54,11 +62,19 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& arguments);
 
+// Whether the run writes files as it goes (--wav, --summary, ...). They
+// describe one uninterrupted run from power-on, which --loop and a viewer's
+// jumps would break.
+bool writesCaptures(const Options& options);
+
+// What --list-effects prints: the effects in show order with their frames.
+std::string effectList();
+
 // The --help text. The manual page is made from it too, by the conventions
 // packaging/manual.h states.
 std::string usageText();
 
-// "HH:MM:SS.hh" as hundredths of a second since midnight.
+// "HH:MM:SS.hh" or "HH:MM:SS" as hundredths of a second since midnight.
 std::optional<uint32_t> parseTimeOfDay(const std::string& text);
 
 }  // namespace host

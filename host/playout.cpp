@@ -1,6 +1,7 @@
 #include "host/playout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 
@@ -35,20 +36,74 @@ uint64_t PlayoutBuffer::underruns() const {
     return underruns_;
 }
 
+void PlayoutBuffer::setGain(double gain) {
+    std::lock_guard lock(mutex_);
+    gainTarget_ = std::llround(std::clamp(gain, 0.0, 1.0) * double(kUnit));
+}
+
+void PlayoutBuffer::pause() {
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+
+void PlayoutBuffer::resume() {
+    std::lock_guard lock(mutex_);
+    paused_ = false;
+}
+
+void PlayoutBuffer::cut() {
+    std::lock_guard lock(mutex_);
+    cutting_ = size_;
+}
+
+int16_t PlayoutBuffer::take() {
+    const int16_t s = ring_[head_];
+    head_ = (head_ + 1) % limit_;
+    --size_;
+    if (cutting_) --cutting_;
+    const auto glide = [](int64_t& level, int64_t target) {
+        constexpr int64_t kStep = (kUnit + kGlide - 1) / kGlide;
+        level = level < target ? std::min(target, level + kStep) : std::max(target, level - kStep);
+    };
+    glide(gain_, gainTarget_);
+    glide(fade_, paused_ || cutting_ ? 0 : kUnit);
+    const int64_t level = gain_ * fade_ / kUnit;
+    if (level == kUnit) return s;
+    // Rounded to the nearest, halves away from zero; a level of at most 1 cannot clip.
+    const int64_t scaled = int64_t(s) * level, half = kUnit / 2;
+    return int16_t(scaled >= 0 ? (scaled + half) / kUnit : -((-scaled + half) / kUnit));
+}
+
 void PlayoutBuffer::pull(std::span<int16_t> out) {
     std::lock_guard lock(mutex_);
-    if (!playing_ && size_ >= target_) playing_ = true;
+    // What a cut leaves once it has faded out goes at once, and playing
+    // waits for the target level again, as at the start.
+    const auto dropCut = [&] {
+        if (!cutting_ || fade_ != 0) return;
+        head_ = (head_ + cutting_) % limit_;
+        size_ -= cutting_;
+        cutting_ = 0;
+        playing_ = false;
+    };
+    const auto held = [&] { return paused_ && fade_ == 0; };
+    dropCut();
+    if (!playing_ && !paused_ && size_ >= target_) playing_ = true;
     size_t n = 0;
-    if (playing_) {
-        n = std::min(out.size(), size_);
-        for (size_t i = 0; i < n; ++i) out[i] = ring_[(head_ + i) % limit_];
-        head_ = (head_ + n) % limit_;
-        size_ -= n;
-        if (n) last_ = out[n - 1];
-        if (n < out.size()) {
-            ++underruns_;
-            playing_ = false;
-        }
+    // A pause or a cut fades out what is there, whatever the level.
+    for (; n < out.size() && size_ > 0 && (playing_ || paused_ || cutting_) && !held(); ++n) {
+        out[n] = take();
+        dropCut();
+    }
+    if (n) last_ = out[n - 1];
+    if (held()) {
+        // Nothing plays and nothing is missing.
+        std::fill(out.begin() + std::ptrdiff_t(n), out.end(), int16_t(0));
+        last_ = 0;
+        return;
+    }
+    if (n < out.size() && playing_) {
+        ++underruns_;
+        playing_ = false;
     }
     // Silence after a gap starts from the last sample and fades, so it does not click.
     for (size_t i = n; i < out.size(); ++i) {

@@ -19,6 +19,7 @@
 #include "capture/output_file.h"
 #include "host/capture_report.h"
 #include "host/frontend.h"
+#include "host/progress.h"
 #include "host/runner.h"
 #include "host/signals.h"
 #include "pc/fault.h"
@@ -111,17 +112,20 @@ std::string describeStatus(int wstatus) {
 class RecordFrontEnd : public FrontEnd {
 public:
     RecordFrontEnd(const Options& o, std::FILE* err, CaptureReport& report)
-        : options_(o), err_(err), report_(report), capture_("--record " + o.recordPath) {}
+        : options_(o), err_(err), report_(report), capture_("--record " + o.recordPath), progress_(err, o) {}
     ~RecordFrontEnd() override { endFfmpeg(std::chrono::seconds(0)); }
 
     bool start(Console& console, std::string& error) override;
     bool wantsSound() const override { return true; }
     void begin(Console&) override {
         watching_ = true;
-        wallStart_ = lastProgress_ = std::chrono::steady_clock::now();
+        wallStart_ = std::chrono::steady_clock::now();
     }
     void onRetrace(Console& console) override;
-    void onFrame(Console&, uint64_t) override { pendingSeen_ = true; }
+    void onFrame(Console& console, uint64_t frame) override {
+        pendingSeen_ = true;
+        progress_.onFrame(frame, console.now());
+    }
     void stop(Console& console) override;
     FrontEndStats stats() const override { return {frames_, 0, 0, ""}; }
 
@@ -144,7 +148,8 @@ private:
     [[noreturn]] void failed(const std::string& why);
     // Removes the file when it is this recording's; true when it did.
     bool removeOutput();
-    void progress(bool last);
+    // The line that ends a recording.
+    void recorded();
     bool toStandardOutput() const { return options_.recordPath == "-"; }
 
     const Options& options_;
@@ -174,8 +179,8 @@ private:
     KeptPicture frame_;
     uint64_t frames_ = 0, samples_ = 0;
     std::vector<uint32_t> scaled_;
-    std::chrono::steady_clock::time_point wallStart_, lastProgress_;
-    bool progressShown_ = false;
+    std::chrono::steady_clock::time_point wallStart_;
+    Progress progress_;
 };
 
 bool RecordFrontEnd::start(Console&, std::string& error) {
@@ -291,7 +296,6 @@ void RecordFrontEnd::onRetrace(Console& console) {
     if (!launched_) launch(console);
     pending_ = true;
     pendingSeen_ = false;
-    progress(false);
 }
 
 void RecordFrontEnd::stop(Console& console) {
@@ -304,11 +308,14 @@ void RecordFrontEnd::stop(Console& console) {
         return;
     }
     const std::span<const int16_t> sound = console.sound();
-    if (pending_ && pendingSeen_) writeVideo(frame_.frame);
+    // The last frame's sound goes before its picture, as at every retrace:
+    // ffmpeg reads the pipes in turn, waiting on the sound while it lags, so
+    // a picture first can fill its pipe for good.
+    const bool last = pending_ && pendingSeen_;
     pending_ = false;
-    if (frames_ > 0) {
+    if (frames_ + (last ? 1 : 0) > 0) {
         // The sound of the last frame, then exactly the video's length in all.
-        const uint64_t total = samplesForFrames(frames_, rate_, kSoundRateHz);
+        const uint64_t total = samplesForFrames(frames_ + (last ? 1 : 0), rate_, kSoundRateHz);
         const uint64_t room = total > samples_ ? total - samples_ : 0;
         writeAudio(sound.first(std::min<size_t>(sound.size(), size_t(room))));
         if (samples_ < total) {
@@ -316,9 +323,10 @@ void RecordFrontEnd::stop(Console& console) {
             writeAudio(pad);
         }
     }
+    if (last) writeVideo(frame_.frame);
     const int status = endFfmpeg(signalsReceived() ? kFinishAfterSignal : kFinishLimit);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed("ffmpeg did not finish the file");
-    progress(true);
+    recorded();
 }
 
 void RecordFrontEnd::writeAudio(std::span<const int16_t> samples) {
@@ -459,7 +467,7 @@ void RecordFrontEnd::failed(const std::string& why) {
         if (!last.empty()) reason += ": " + last;
     }
     const bool removed = removeOutput();
-    if (progressShown_) std::fputc('\n', err_);
+    progress_.clear();
     report_.failed(capture_, reason + (removed ? "; removed" : ""));
     throw pc::HostAbort{kExitCaptureFailed};
 }
@@ -470,18 +478,13 @@ bool RecordFrontEnd::removeOutput() {
     return removed;
 }
 
-void RecordFrontEnd::progress(bool last) {
-    const auto now = std::chrono::steady_clock::now();
-    const bool tty = isatty(fileno(err_));
-    if (!last && (!tty || now - lastProgress_ < std::chrono::milliseconds(250))) return;
-    if (last && frames_ == 0) return;
-    lastProgress_ = now;
-    progressShown_ = !last && tty;
-    const double wall = std::chrono::duration<double>(now - wallStart_).count();
+void RecordFrontEnd::recorded() {
+    progress_.clear();
+    if (frames_ == 0) return;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double video = double(frames_) * double(rate_.den) / double(rate_.num);
-    std::fprintf(err_, "%smeridovante: %s %llu frames, %.2f s of video, %.1fx real time%s", tty ? "\r" : "",
-                 last ? "recorded" : "recording", (unsigned long long)frames_, video,
-                 wall > 0 ? video / wall : 0.0, last || !tty ? "\n" : "\x1b[K");
+    std::fprintf(err_, "meridovante: recorded %llu frames, %.2f s of video, %.1fx real time\n",
+                 (unsigned long long)frames_, video, wall > 0 ? video / wall : 0.0);
     std::fflush(err_);
 }
 

@@ -16,6 +16,8 @@
 #include "host/console.h"
 #include "host/data_folder.h"
 #include "host/frontend.h"
+#include "host/player.h"
+#include "host/progress.h"
 #include "host/signals.h"
 #include "pc/bios.h"
 #include "pc/fault.h"
@@ -111,15 +113,15 @@ private:
 
 class HeadlessFrontEnd : public FrontEnd {
 public:
+    HeadlessFrontEnd(const Options& options, std::FILE* err) : progress_(err, options) {}
     bool start(Console&, std::string&) override { return true; }
     bool wantsPictures() const override { return false; }
-};
+    void onFrame(Console& console, uint64_t frame) override { progress_.onFrame(frame, console.now()); }
+    void stop(Console&) override { progress_.clear(); }
 
-bool hasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
+private:
+    Progress progress_;
+};
 
 // The front-end the options ask for, started. Null after a message when it
 // cannot start: a recording (reported, status 4) or a window or terminal
@@ -145,24 +147,24 @@ StartedFrontEnd chooseFrontEnd(const Options& o, Console& console, std::FILE* er
     switch (o.frontEnd) {
         case FrontEndKind::Headless: break;
         case FrontEndKind::Window:
-            if (!(chosen = attempt(makeWindowFrontEnd(o)))) {
+            if (!(chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o)))) {
                 std::fprintf(err, "meridovante: cannot show the demo in a window (%s)\n", error.c_str());
                 return {nullptr, kExitBadOptions};
             }
             break;
         case FrontEndKind::Terminal:
-            if (!(chosen = attempt(makeTerminalFrontEnd(o)))) {
+            if (!(chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o)))) {
                 std::fprintf(err, "meridovante: cannot show the demo in the terminal (%s)\n", error.c_str());
                 return {nullptr, kExitBadOptions};
             }
             break;
         case FrontEndKind::Automatic:
             if (hasDisplay()) {
-                chosen = attempt(makeWindowFrontEnd(o));
+                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o));
                 if (!chosen) std::fprintf(err, "meridovante: no window (%s)\n", error.c_str());
             }
             if (!chosen && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-                chosen = attempt(makeTerminalFrontEnd(o));
+                chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o));
                 if (!chosen) std::fprintf(err, "meridovante: no terminal (%s); running headless\n", error.c_str());
             } else if (!chosen) {
                 std::fprintf(err, "meridovante: no display and no terminal to show the demo on; running headless\n");
@@ -170,7 +172,7 @@ StartedFrontEnd chooseFrontEnd(const Options& o, Console& console, std::FILE* er
             break;
     }
     if (!chosen) {
-        chosen = makeHeadlessFrontEnd();
+        chosen = makeHeadlessFrontEnd(o, err);
         chosen->start(console, error);
     }
     return {std::move(chosen)};
@@ -235,6 +237,7 @@ public:
     }
     void pressKeys(std::span<const uint8_t> scanCodes) override { machine_->keyboard().queue(scanCodes); }
     std::span<const int16_t> sound() const override { return samples_; }
+    bool ending() const override { return signalsReceived() > 0; }
 
 private:
     void onFrameObserved(uint64_t frame);
@@ -254,7 +257,7 @@ private:
     std::vector<int16_t> samples_;
     // The viewer starts watching when the program has presented frame
     // (start frame - 1), or its first frame, the one of the video start-up.
-    const uint64_t watchFrom_;
+    uint64_t watchFrom_;
     bool watching_ = false;
     int signalsSeen_ = 0;
     std::string fatal_;
@@ -293,6 +296,10 @@ void Run::takeSound() {
 }
 
 void Run::onFrameObserved(uint64_t frame) {
+    if (frontEnd_->restartsWatchingAt(*this, frame)) {
+        watching_ = false;
+        watchFrom_ = frame;
+    }
     if (escapeAfterFrame_) escapeAfterFrame_->onFrame(frame);
     captures_->onFrame(frame);
     if (!watching_ && frame >= watchFrom_) {
@@ -350,7 +357,7 @@ int Run::finish(int status, std::FILE* text, std::chrono::steady_clock::time_poi
     std::fflush(text);
     if (options_.stats) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        printStats(err_, *machine_, stats, firstShown, wallStart, wall, cpuSeconds());
+        printStats(err_, *machine_, stats, firstShown, wallStart, wall, cpuSeconds() + stats.cpuSeconds);
     }
     report_.print(err_);
     if (status == 0 && !report_.empty()) status = kExitCaptureFailed;
@@ -362,7 +369,9 @@ int Run::finish(int status, std::FILE* text, std::chrono::steady_clock::time_poi
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeHeadlessFrontEnd() { return std::make_unique<HeadlessFrontEnd>(); }
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const Options& options, std::FILE* err) {
+    return std::make_unique<HeadlessFrontEnd>(options, err);
+}
 
 std::string unreachableFrame(const Options& o, std::optional<uint64_t> lastFrame) {
     std::string why = lastFrame ? "the show ends after frame " + std::to_string(*lastFrame) : "";
@@ -382,8 +391,10 @@ std::string unreachableFrame(const Options& o, std::optional<uint64_t> lastFrame
     return {};
 }
 
-int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err,
-               std::optional<uint64_t> lastFrame) {
+namespace {
+
+int runHere(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err,
+            std::optional<uint64_t> lastFrame) {
     const auto wallStart = std::chrono::steady_clock::now();
     // The closing text goes where a recording to standard output does not.
     std::FILE* text = options.recordPath == "-" ? err : out;
@@ -413,6 +424,13 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
     if (const int failure = run.start()) return failure;
     const int status = run.execute(program);
     return run.finish(status, text, wallStart);
+}
+
+}  // namespace
+
+int runProgram(const Options& options, const std::function<int()>& program, std::FILE* out, std::FILE* err,
+               std::optional<uint64_t> lastFrame) {
+    return runWatchable(options, [&] { return runHere(options, program, out, err, lastFrame); });
 }
 
 int runDemo(const Options& options, std::FILE* out, std::FILE* err) {

@@ -13,6 +13,7 @@ constexpr int kRequests[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> g_last{0};
 std::atomic<int> g_pending{0};
 std::atomic<int> g_received{0};
+std::atomic<int> g_passOn{0};
 struct sigaction g_saved[std::size(kRequests)]{};
 struct sigaction g_savedPipe {};
 
@@ -20,6 +21,7 @@ extern "C" void onRequest(int number) {
     g_last.store(number);
     g_pending.fetch_add(1);
     g_received.fetch_add(1);
+    if (const int pid = g_passOn.load(); pid > 0) kill(pid, number);
 }
 
 }  // namespace
@@ -48,5 +50,7 @@ RunSignals::~RunSignals() {
 int takeSignals() { return g_pending.exchange(0); }
 int signalsReceived() { return g_received.load(); }
 int lastSignal() { return g_last.load(); }
+
+void passSignalsOn(int pid) { g_passOn.store(pid); }
 
 }  // namespace host

@@ -24,4 +24,8 @@ int signalsReceived();
 // The latest request's signal number, 0 when none came.
 int lastSignal();
 
+// Passes each request on to process `pid` too (0: to none), as the viewer of
+// a watched run does for the PC it shows, which ends the demo.
+void passSignalsOn(int pid);
+
 }  // namespace host

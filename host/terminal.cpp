@@ -1,12 +1,14 @@
-// The terminal front-end: the picture as truecolour half blocks, paced and
-// with sound as in the window.
+// The terminal front-end: the picture as half blocks, paced and with sound
+// as in the window, in the colours the terminal takes, with the player's
+// keys (host/player_controls.h) and what they show as text over the picture.
 //
 // A writer thread turns the latest picture into escape codes and writes
 // them, so a slow terminal never holds up the PC (and its sound): a picture
 // it had no time for is replaced by the next one and counts as dropped.
 // The terminal is restored (cursor, colours, main screen, input mode) when
 // the run stops, and also from the handlers of the signals that would end
-// or stop the process without the runner's help.
+// or stop the process without the runner's help. What the run has to say
+// meanwhile (recordings, screenshots) waits for the main screen.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -21,7 +23,10 @@
 #include <thread>
 
 #include "host/frontend.h"
+#include "host/player_controls.h"
 #include "host/scancodes.h"
+#include "host/screenshots.h"
+#include "host/terminal_colours.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
 #include "host/watching.h"
@@ -80,17 +85,41 @@ extern "C" void onStopSignal(int) {
     errno = saved;
 }
 
+// How often a paused terminal reads its keys.
+constexpr auto kPausedPoll = std::chrono::milliseconds(10);
+
 class TerminalFrontEnd : public FrontEnd {
 public:
     TerminalFrontEnd(const Options& o, HostDevices devices)
-        : options_(o), givenIn_(devices.terminalIn), givenOut_(devices.terminalOut), watching_(o.mute, devices) {}
-    ~TerminalFrontEnd() override { close(); }
+        : options_(o),
+          givenIn_(devices.terminalIn),
+          givenOut_(devices.terminalOut),
+          watching_(o.mute, devices),
+          messages_(std::tmpfile()),
+          controls_(o, watching_, messages_ ? messages_ : stderr),
+          screenshots_(o.rawScreenshots, messages_ ? messages_ : stderr) {}
+    ~TerminalFrontEnd() override {
+        close();
+        if (messages_) std::fclose(messages_);
+    }
 
     bool start(Console& console, std::string& error) override;
     bool wantsSound() const override { return !options_.mute; }
-    void begin(Console&) override { watching_.begin(); }
+    void begin(Console& console) override {
+        watching_.begin();
+        controls_.begin(console);
+    }
     void onRetrace(Console& console) override;
-    void stop(Console&) override { close(); }
+    void onFrame(Console& console, uint64_t frame) override { controls_.onFrame(console, frame); }
+    bool takeEndRequest() override { return false; }
+    void stop(Console& console) override {
+        // The terminal comes back, with what was said meanwhile, whatever the recordings left to say.
+        struct Closing {
+            TerminalFrontEnd& terminal;
+            ~Closing() { terminal.close(); }
+        } closing{*this};
+        controls_.stop(console);
+    }
     FrontEndStats stats() const override {
         // A picture the writer had no time for was replaced by the next one.
         const uint64_t replaced = replaced_.load();
@@ -101,6 +130,9 @@ private:
     void close();
     void writerLoop();
     void readKeys(Console& console);
+    // The picture at the terminal's size, with the overlay's text.
+    CellPicture cells();
+    void post(CellPicture picture);
 
     const Options& options_;
     const int givenIn_, givenOut_;
@@ -119,8 +151,15 @@ private:
     std::vector<Held> held_;
     static constexpr pc::Time kHold = pc::kOscillatorHz / 10;
     KeptPicture frame_;
+    ColourDepth depth_ = ColourDepth::TrueColour;
+    Overlay overlay_;
+    winsize size_{};
     std::string audioWarning_;
     uint64_t posted_ = 0;
+    // What the run says while the picture covers the terminal, for after.
+    std::FILE* messages_;
+    PlayerControls controls_;
+    Screenshots screenshots_;
 
     // Between the program's thread and the writer.
     std::thread writer_;
@@ -171,6 +210,7 @@ bool TerminalFrontEnd::start(Console&, std::string& error) {
     stopAction.sa_handler = onStopSignal;
     sigemptyset(&stopAction.sa_mask);
     sigaction(SIGTSTP, &stopAction, &oldStop_);
+    depth_ = chooseColourDepth(options_.colours, std::getenv("COLORTERM"), terminfoColours());
     tcsetattr(in_, TCSANOW, &raw);
     writeAll(out_, kEnterScreen, std::strlen(kEnterScreen));
     g_restore.active.store(true);
@@ -182,6 +222,7 @@ bool TerminalFrontEnd::start(Console&, std::string& error) {
 }
 
 void TerminalFrontEnd::close() {
+    screenshots_.wait();
     if (writer_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -198,6 +239,13 @@ void TerminalFrontEnd::close() {
         started_ = false;
         if (!audioWarning_.empty()) std::fprintf(stderr, "meridovante: %s; the demo played silent\n", audioWarning_.c_str());
         audioWarning_.clear();
+        if (messages_ && std::ftell(messages_) > 0) {
+            std::rewind(messages_);
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, messages_)) > 0;)
+                std::fwrite(buffer, 1, n, stderr);
+            std::rewind(messages_);
+        }
     }
     if (ownFd_ >= 0) ::close(ownFd_);
     ownFd_ = in_ = out_ = -1;
@@ -205,28 +253,72 @@ void TerminalFrontEnd::close() {
 
 void TerminalFrontEnd::onRetrace(Console& console) {
     if (!started_) return;
+    controls_.onRetrace(console);
     const pc::Time now = console.now();
     if (watching_.arrive(console, console.sound())) {
-        winsize size{};
-        if (ioctl(out_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = winsize{24, 80, 0, 0};
         console.updatePicture(frame_);
-        CellPicture picture;
-        sampleFrame(frame_.frame, size.ws_col, size.ws_row, picture);
+        CellPicture picture = cells();
         watching_.waitUntilDue(now);
-        {
-            std::lock_guard lock(mutex_);
-            if (pending_) replaced_.fetch_add(1);
-            next_ = std::move(picture);
-            pending_ = true;
-        }
-        wake_.notify_one();
+        post(std::move(picture));
+        controls_.pictureShown();
         ++posted_;
     }
     readKeys(console);
+    // Paused: the keys, and the picture again when what stands over it or the terminal's size changes.
+    while (controls_.holding(console) && started_) {
+        const auto& clock = watching_.clock();
+        clock->sleepUntil(clock->now() + kPausedPoll);
+        readKeys(console);
+        winsize size{};
+        if (ioctl(out_, TIOCGWINSZ, &size) != 0) size = size_;
+        if (controls_.overlay() != overlay_ || size.ws_col != size_.ws_col || size.ws_row != size_.ws_row)
+            post(cells());
+    }
+}
+
+CellPicture TerminalFrontEnd::cells() {
+    if (ioctl(out_, TIOCGWINSZ, &size_) != 0 || size_.ws_col == 0) size_ = winsize{24, 80, 0, 0};
+    CellPicture picture;
+    sampleFrame(frame_.frame, size_.ws_col, size_.ws_row, picture, depth_);
+    overlay_ = controls_.overlay();
+    const int cols = picture.termCols;
+    const auto place = [&](int row, int col, std::string text, uint32_t fg, uint32_t bg) {
+        if (row < 0 || row >= picture.termRows || col >= cols) return;
+        if (col < 0) {
+            text.erase(0, size_t(-col));
+            col = 0;
+        }
+        text.resize(std::min(text.size(), size_t(cols - col)));
+        if (!text.empty()) picture.text.push_back({row, col, std::move(text), fg, bg});
+    };
+    if (!overlay_.message.empty()) place(picture.top, picture.left + 1, " " + overlay_.message + " ", 0xFFFFFF, 0);
+    if (overlay_.recording) place(picture.top, picture.left + picture.cols - 6, " REC ", 0xFFFFFF, 0xAA0000);
+    if (!overlay_.help.empty()) {
+        size_t wide = 0;
+        for (const std::string& line : overlay_.help) wide = std::max(wide, line.size() + 4);
+        const int rows = int(overlay_.help.size()) + 2;
+        const int top = std::max(0, (picture.termRows - rows) / 2), left = (cols - int(wide)) / 2;
+        for (int r = 0; r < rows; ++r) {
+            std::string line = r == 0 || r == rows - 1 ? "" : "  " + overlay_.help[size_t(r - 1)];
+            line.resize(wide, ' ');
+            place(top + r, left, std::move(line), 0xFFFFFF, 0x0000AA);
+        }
+    }
+    return picture;
+}
+
+void TerminalFrontEnd::post(CellPicture picture) {
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_) replaced_.fetch_add(1);
+        next_ = std::move(picture);
+        pending_ = true;
+    }
+    wake_.notify_one();
 }
 
 void TerminalFrontEnd::writerLoop() {
-    TerminalScreen screen;
+    TerminalScreen screen(depth_);
     std::string bytes;
     for (;;) {
         CellPicture picture;
@@ -265,6 +357,16 @@ void TerminalFrontEnd::readKeys(Console& console) {
         const ssize_t n = ::read(in_, input, sizeof input);
         if (n > 0) {
             for (const TerminalKey& k : parseTerminalInput(std::string_view(input, size_t(n)))) {
+                // The player's keys, and the one that closes the help, are not the PC's.
+                const std::optional<PlayerAction> action =
+                    k.ctrl ? std::nullopt : playerAction(k.key, usSymbol(k.key), k.shift, false);
+                const bool closingHelp = controls_.helpShown();
+                if (controls_.keyDown(console, action)) {
+                    if (!closingHelp && action == PlayerAction::Screenshot) screenshots_.take(frame_.frame);
+                    continue;
+                }
+                if (action) continue;
+                if (k.key == SDL_SCANCODE_ESCAPE) controls_.viewerLeaves();
                 // The terminal repeating a key that is still held keeps it held.
                 bool holding = false;
                 for (Held& h : held_)

@@ -20,19 +20,29 @@ void appendNumber(std::string& out, int n) {
     out.append(text, end);
 }
 
-void appendRgb(std::string& out, uint32_t c) {
-    appendNumber(out, int((c >> 16) & 0xFF));
+void moveTo(std::string& out, int row, int col) {
+    out += "\x1b[";
+    appendNumber(out, row + 1);
     out += ';';
-    appendNumber(out, int((c >> 8) & 0xFF));
-    out += ';';
-    appendNumber(out, int(c & 0xFF));
+    appendNumber(out, col + 1);
+    out += 'H';
 }
 
 constexpr const char* kUpperHalfBlock = "\u2580";
+// What a cell under text is remembered as: no colour matches it, so the
+// cell is drawn again once the text has gone.
+constexpr uint32_t kUnderText = 0xFF000000;
+
+// Calls `cell(row, col)` for each cell of `spans`.
+template <class F>
+void forEachCell(const std::vector<TextSpan>& spans, F cell) {
+    for (const TextSpan& t : spans)
+        for (size_t i = 0; i < t.text.size(); ++i) cell(t.row, t.col + int(i));
+}
 
 }  // namespace
 
-void sampleFrame(const pc::RgbFrame& frame, int termCols, int termRows, CellPicture& out) {
+void sampleFrame(const pc::RgbFrame& frame, int termCols, int termRows, CellPicture& out, ColourDepth depth) {
     out.termCols = std::max(termCols, 0);
     out.termRows = std::max(termRows, 0);
     // cols / (2 * rows) = 4 / 3 in square pixels.
@@ -75,7 +85,8 @@ void sampleFrame(const pc::RgbFrame& frame, int termCols, int termRows, CellPict
             const int x0 = xs[size_t(px)], x1 = std::max(xs[size_t(px) + 1], x0 + 1);
             const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
             const auto avg = [&](int ch) { return (sums[size_t(px) * 3 + size_t(ch)] + n / 2) / n; };
-            half[size_t(py / 2) * size_t(out.cols) + size_t(px)] = (avg(0) << 16) | (avg(1) << 8) | avg(2);
+            half[size_t(py / 2) * size_t(out.cols) + size_t(px)] =
+                nearestShown((avg(0) << 16) | (avg(1) << 8) | avg(2), depth);
         }
     }
 }
@@ -85,32 +96,35 @@ void TerminalScreen::update(const CellPicture& picture, std::string& out) {
                        picture.left != shown_.left || picture.top != shown_.top || picture.cols != shown_.cols ||
                        picture.rows != shown_.rows;
     if (fresh) out += "\x1b[0m\x1b[2J";
+    const bool newText = fresh || picture.text != shown_.text;
+    std::vector<uint8_t> underText(size_t(picture.cols) * size_t(picture.rows), 0);
+    forEachCell(picture.text, [&](int row, int col) {
+        const int r = row - picture.top, c = col - picture.left;
+        if (r >= 0 && r < picture.rows && c >= 0 && c < picture.cols)
+            underText[size_t(r) * size_t(picture.cols) + size_t(c)] = 1;
+    });
+    if (newText && !fresh) clearMargins(shown_.text, picture, out);
     // The colours the terminal will draw with next; unknown at the start of an update.
     int64_t fg = -1, bg = -1;
     int cursorRow = -1, cursorCol = -1;
+    CellPicture drawn = picture;
     for (int r = 0; r < picture.rows; ++r) {
         for (int c = 0; c < picture.cols; ++c) {
             const size_t i = size_t(r) * size_t(picture.cols) + size_t(c);
+            if (underText[i]) {
+                drawn.upper[i] = drawn.lower[i] = kUnderText;
+                continue;
+            }
             const uint32_t up = picture.upper[i], lo = picture.lower[i];
             if (!fresh && shown_.upper[i] == up && shown_.lower[i] == lo) continue;
             const int row = picture.top + r, col = picture.left + c;
-            if (row != cursorRow || col != cursorCol) {
-                out += "\x1b[";
-                appendNumber(out, row + 1);
-                out += ';';
-                appendNumber(out, col + 1);
-                out += 'H';
-            }
+            if (row != cursorRow || col != cursorCol) moveTo(out, row, col);
             if (up != fg || lo != bg) {
                 out += "\x1b[";
-                if (up != fg) {
-                    out += "38;2;";
-                    appendRgb(out, up);
-                }
+                if (up != fg) appendColour(out, up, depth_, false);
                 if (lo != bg) {
                     if (up != fg) out += ';';
-                    out += "48;2;";
-                    appendRgb(out, lo);
+                    appendColour(out, lo, depth_, true);
                 }
                 out += 'm';
                 fg = up;
@@ -121,9 +135,36 @@ void TerminalScreen::update(const CellPicture& picture, std::string& out) {
             cursorCol = col + 1;
         }
     }
-    if (fg != -1) out += "\x1b[0m";
-    shown_ = picture;
+    if (newText) {
+        for (const TextSpan& t : picture.text) {
+            moveTo(out, t.row, t.col);
+            out += "\x1b[";
+            appendColour(out, nearestShown(t.fg, depth_), depth_, false);
+            out += ';';
+            appendColour(out, nearestShown(t.bg, depth_), depth_, true);
+            out += 'm';
+            out += t.text;
+        }
+    }
+    if (fg != -1 || newText) out += "\x1b[0m";
+    shown_ = std::move(drawn);
     valid_ = true;
+}
+
+void TerminalScreen::clearMargins(const std::vector<TextSpan>& spans, const CellPicture& picture,
+                                  std::string& out) const {
+    bool reset = false;
+    forEachCell(spans, [&](int row, int col) {
+        const bool inPicture = row >= picture.top && row < picture.top + picture.rows && col >= picture.left &&
+                               col < picture.left + picture.cols;
+        bool texted = false;
+        forEachCell(picture.text, [&](int r, int c) { texted = texted || (r == row && c == col); });
+        if (inPicture || texted || row >= picture.termRows || col >= picture.termCols) return;
+        if (!reset) out += "\x1b[0m";
+        reset = true;
+        moveTo(out, row, col);
+        out += ' ';
+    });
 }
 
 }  // namespace host

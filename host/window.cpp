@@ -13,22 +13,29 @@
 // server without direct rendering can only have that, so there no OpenGL
 // is loaded at all (it would hold some 50 MB and start threads). Into the
 // surface only the lines that changed are drawn and sent to the server.
+//
+// The player's keys (host/player_controls.h) pause the PC inside a
+// retrace, where the window goes on reading its events; what they show over
+// the picture is drawn after it, into the window only. The pointer hides in
+// full screen and after two seconds without moving.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "capture/png_writer.h"
 #include "host/frontend.h"
 #include "host/geometry.h"
+#include "host/overlay_pixels.h"
+#include "host/player_controls.h"
 #include "host/scale.h"
 #include "host/scancodes.h"
+#include "host/screenshots.h"
 #include "host/watching.h"
+#include "host/window_art.h"
 
 namespace host {
 
@@ -78,17 +85,36 @@ std::array<SDL_Rect, 4> bars(int w, int h, Rect p) {
             SDL_Rect{p.x + p.w, p.y, w - p.x - p.w, p.h}};
 }
 
+// How often a paused window reads its events; how long the pointer stays without moving.
+constexpr auto kPausedPoll = std::chrono::milliseconds(10);
+constexpr auto kPointerStays = std::chrono::seconds(2);
+
 class WindowFrontEnd : public FrontEnd {
 public:
-    WindowFrontEnd(const Options& o, HostDevices devices) : options_(o), watching_(o.mute, devices) {}
+    WindowFrontEnd(const Options& o, HostDevices devices)
+        : options_(o),
+          watching_(o.mute, devices),
+          controls_(o, watching_, stderr),
+          screenshots_(o.rawScreenshots, stderr) {}
     ~WindowFrontEnd() override { close(); }
 
     bool start(Console& console, std::string& error) override;
     bool wantsSound() const override { return !options_.mute; }
-    void begin(Console&) override { watching_.begin(); }
+    void begin(Console& console) override {
+        watching_.begin();
+        controls_.begin(console);
+    }
     void onRetrace(Console& console) override;
+    void onFrame(Console& console, uint64_t frame) override { controls_.onFrame(console, frame); }
     bool takeEndRequest() override { return std::exchange(endRequested_, false); }
-    void stop(Console&) override { close(); }
+    void stop(Console& console) override {
+        // The window goes whatever the recordings left to say.
+        struct Closing {
+            WindowFrontEnd& window;
+            ~Closing() { window.close(); }
+        } closing{*this};
+        controls_.stop(console);
+    }
     FrontEndStats stats() const override {
         return watching_.stats(presented_, 0);
     }
@@ -105,9 +131,13 @@ private:
     void present();
     void pollEvents(Console& console);
     void onKey(Console& console, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes);
+    // While the PC is paused: the events, and the picture again when needed.
+    void holdWhilePaused(Console& console);
+    // The overlay as the controls want it now (a change redraws the picture
+    // under it), and the pointer shown or not.
+    void refreshOverlay();
     void fitWindowToProgram();
     void toggleFullscreen();
-    void saveScreenshot();
 
     const Options& options_;
     bool video_ = false;
@@ -129,10 +159,16 @@ private:
     bool endRequested_ = false;
     bool audioOpened_ = false;
     Watching watching_;
+    PlayerControls controls_;
+    Overlay overlay_;
+    SDL_Texture* overlayTexture_ = nullptr;  // the renderer's overlay, for overlayRect_
+    Rect overlayRect_;
+    WallClock::time_point pointerMoved_{};
+    bool pointerShown_ = true;
     KeyboardTranslator keys_;
     uint64_t presented_ = 0;
     std::optional<std::chrono::steady_clock::time_point> firstShown_;
-    std::vector<std::thread> screenshots_;
+    Screenshots screenshots_;
 };
 
 bool WindowFrontEnd::start(Console& console, std::string& error) {
@@ -193,6 +229,14 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Meridovante", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_) {
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(art::kIcon), art::kIconSize,
+                                                                   art::kIconSize, 32, art::kIconSize * 4,
+                                                                   SDL_PIXELFORMAT_RGB888)) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     const bool ready = window_ && (surface ? SDL_GetWindowSurface(window_) != nullptr
                                            : (renderer_ = SDL_CreateRenderer(window_, -1, 0)) != nullptr);
     if (!ready) error = SDL_GetError();
@@ -200,9 +244,10 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
 }
 
 void WindowFrontEnd::close() {
-    for (std::thread& t : screenshots_) t.join();
-    screenshots_.clear();
+    screenshots_.wait();
     watching_.closeAudio();
+    if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
+    overlayTexture_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -215,6 +260,8 @@ void WindowFrontEnd::close() {
 
 void WindowFrontEnd::onRetrace(Console& console) {
     if (!window_) return;
+    controls_.onRetrace(console);
+    refreshOverlay();
     const pc::Time now = console.now();
     const std::span<const int16_t> sound = console.sound();
     std::vector<uint8_t> bytes;
@@ -232,6 +279,7 @@ void WindowFrontEnd::onRetrace(Console& console) {
         const bool drawn = (changed || redraw_) && draw();
         watching_.waitUntilDue(now);
         if (drawn) present();
+        controls_.pictureShown();
         ++presented_;
     }
     if (opening) {
@@ -239,6 +287,31 @@ void WindowFrontEnd::onRetrace(Console& console) {
         watching_.play(sound);
     }
     pollEvents(console);
+    holdWhilePaused(console);
+}
+
+void WindowFrontEnd::holdWhilePaused(Console& console) {
+    while (window_ && controls_.holding(console) && !endRequested_) {
+        const auto& clock = watching_.clock();
+        clock->sleepUntil(clock->now() + kPausedPoll);
+        pollEvents(console);
+        refreshOverlay();
+        if (redraw_ && draw()) present();
+    }
+}
+
+void WindowFrontEnd::refreshOverlay() {
+    Overlay now = controls_.overlay();
+    if (now != overlay_) {
+        overlay_ = std::move(now);
+        redraw_ = true;
+    }
+    const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool show = !full && watching_.clock()->now() - pointerMoved_ < kPointerStays;
+    if (show != pointerShown_) {
+        pointerShown_ = show;
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
 }
 
 bool WindowFrontEnd::draw() {
@@ -268,6 +341,20 @@ bool WindowFrontEnd::drawWithRenderer(int outW, int outH) {
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     const SDL_Rect picture{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    if (overlay_.empty()) return true;
+    // The overlay as one texture over the picture, made again when either changes.
+    if (!overlayTexture_ || redraw_ || !(overlayRect_ == r)) {
+        if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
+        overlayTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
+        if (!overlayTexture_) return true;
+        std::vector<uint32_t> pixels(size_t(r.w) * size_t(r.h), OverlayPiece::kClear);
+        drawPieces(overlayPieces(overlay_, Rect{0, 0, r.w, r.h}), pixels.data(), r.w, r.w, r.h);
+        for (uint32_t& p : pixels) p = p == OverlayPiece::kClear ? 0 : (p | 0xFF000000u);  // opaque where drawn
+        SDL_UpdateTexture(overlayTexture_, nullptr, pixels.data(), r.w * int(sizeof(uint32_t)));
+        SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_BLEND);
+        overlayRect_ = r;
+    }
+    SDL_RenderCopy(renderer_, overlayTexture_, nullptr, &picture);
     return true;
 }
 
@@ -303,6 +390,24 @@ bool WindowFrontEnd::drawIntoSurface() {
         else SDL_BlitScaled(source, nullptr, surface, &to);
         SDL_FreeSurface(source);
     }
+    if (!overlay_.empty() && surface->format->BytesPerPixel == 4) {
+        const std::vector<OverlayPiece> pieces = overlayPieces(overlay_, r);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        drawPieces(pieces, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        // The overlay's rows go to the server with the picture's.
+        for (const OverlayPiece& p : pieces)
+            bands_.push_back({std::max(p.at.y, 0), std::min(p.at.y + p.at.h, surface->h)});
+        std::sort(bands_.begin(), bands_.end(), [](const RowBand& a, const RowBand& b) { return a.top < b.top; });
+        std::vector<RowBand> joined;
+        for (const RowBand& b : bands_) {
+            if (!joined.empty() && b.top <= joined.back().bottom)
+                joined.back().bottom = std::max(joined.back().bottom, b.bottom);
+            else
+                joined.push_back(b);
+        }
+        bands_ = std::move(joined);
+    }
     drawnSurface_ = surface;
     drawnW_ = surface->w;
     drawnH_ = surface->h;
@@ -331,16 +436,23 @@ void WindowFrontEnd::pollEvents(Console& console) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: endRequested_ = true; break;
+            case SDL_QUIT:
+                endRequested_ = true;
+                controls_.viewerLeaves();
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: endRequested_ = true; break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        endRequested_ = true;
+                        controls_.viewerLeaves();
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: keys_.releaseAll(bytes); break;
                     default: redraw_ = true; break;  // exposed, resized, restored, ...
                 }
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: onKey(console, e.key, bytes); break;
+            case SDL_MOUSEMOTION: pointerMoved_ = watching_.clock()->now(); break;
             default: break;
         }
     }
@@ -350,20 +462,29 @@ void WindowFrontEnd::pollEvents(Console& console) {
 void WindowFrontEnd::onKey(Console& console, const SDL_KeyboardEvent& key, std::vector<uint8_t>& bytes) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool down = key.type == SDL_KEYDOWN;
-    // Host keys: full screen and screenshot never reach the PC.
-    const bool altEnter = (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
-                          (key.keysym.mod & KMOD_ALT) && !keys_.isDown(code);
-    if (code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12 || altEnter) {
-        if (down && !key.repeat) {
-            if (code == SDL_SCANCODE_F12) saveScreenshot();
-            else toggleFullscreen();
+    std::optional<PlayerAction> action =
+        playerAction(code, key.keysym.sym, (key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_ALT) != 0);
+    // Alt pressed while Enter is held down is the PC's.
+    if (action == PlayerAction::FullScreen && code != SDL_SCANCODE_F11 && keys_.isDown(code)) action.reset();
+    // The player's keys never reach the PC, nor does the key that closes the help.
+    if (down && !key.repeat) {
+        const bool closingHelp = controls_.helpShown();
+        // SDL stamps the event in milliseconds of its own clock.
+        const auto pressed = watching_.clock()->now() - std::chrono::milliseconds(SDL_GetTicks() - key.timestamp);
+        if (controls_.keyDown(console, action, pressed)) {
+            if (!closingHelp && action == PlayerAction::FullScreen) toggleFullscreen();
+            if (!closingHelp && action == PlayerAction::Screenshot) screenshots_.take(shown_.frame);
+            refreshOverlay();
+            return;
         }
-        return;
     }
-    if (key.repeat) return;  // the PC's keyboard makes its own repeats
-    if (down)
+    if (action || key.repeat) return;  // the PC's keyboard makes its own repeats
+    if (down) {
+        if (code == SDL_SCANCODE_ESCAPE) controls_.viewerLeaves();
         keys_.press(code, console.now(), bytes);
-    else keys_.release(code, bytes);
+    } else {
+        keys_.release(code, bytes);
+    }
 }
 
 // The window was sized for the power-on picture; the program's first one may
@@ -383,20 +504,6 @@ void WindowFrontEnd::toggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redraw_ = true;
-}
-
-void WindowFrontEnd::saveScreenshot() {
-    // Compressing takes several frames' time: a thread of its own does it.
-    // The name is taken now (an empty file), so a second F12 gets the next one.
-    const std::string path = capture::freshName(".", "shot", ".png");
-    if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
-    screenshots_.emplace_back([path, picture = shown_.frame] {
-        std::string error;
-        if (capture::writePng(path, picture.width, picture.height, picture.pixels, error))
-            std::fprintf(stderr, "meridovante: screenshot %s\n", path.c_str());
-        else
-            std::fprintf(stderr, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
-    });
 }
 
 }  // namespace

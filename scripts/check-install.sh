@@ -14,7 +14,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
-install_packages build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev \
+install_packages build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev libncurses-dev \
     ffmpeg groff-base desktop-file-utils
 
 package=1

@@ -2,8 +2,8 @@
 # Checks the terminal front-end in a tmux pane.
 #   scripts/check-terminal.sh [BINARY]
 # BINARY defaults to build/release/meridovante.
-#  1. The pane shows the picture as half blocks ("▀") in truecolour, not
-#     all black, while the demo runs.
+#  1. The pane shows the picture as half blocks ("▀") in truecolour (the
+#     pane says COLORTERM=truecolor), not all black, while the demo runs.
 #  2. Ctrl+C ends the demo the normal way: the closing text appears on the
 #     main screen (the alternate screen is left, the cursor is visible again)
 #     and the status is 130.
@@ -28,7 +28,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
 tmux -L "$socket" -f /dev/null new-session -d -s check -x 160 -y 50 "env PS1='$ ' bash --norc -i"
 tmux -L "$socket" set -g default-terminal tmux-256color >/dev/null
 sleep 0.5
-tmux -L "$socket" send-keys -t check "stty -a > $out/stty-before.txt; $binary --terminal --mute --time 12:00:00.00; echo status=\$?" Enter
+tmux -L "$socket" send-keys -t check "stty -a > $out/stty-before.txt; COLORTERM=truecolor $binary --terminal --mute --time 12:00:00.00; echo status=\$?" Enter
 # The first seconds show the group logo fading in and out: look until a lit picture shows.
 for _ in $(seq 40); do
     sleep 0.5

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-install_packages build-essential cmake pkg-config clang clang-tidy libsdl2-dev libadplug-dev libpng-dev
+install_packages build-essential cmake pkg-config clang clang-tidy libsdl2-dev libadplug-dev libpng-dev libncurses-dev
 
 build=build/tidy
 CC=clang CXX=clang++ cmake -S . -B "$build" -DMERIDOVANTE_TESTS=OFF -DMERIDOVANTE_BENCHMARKS=OFF >/dev/null

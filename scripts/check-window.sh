@@ -112,7 +112,7 @@ lit=$(convert "$out/display.png" -colorspace gray -threshold 10% -format "%[fx:m
 echo "display: mean brightness $mean, ${lit} % of it lit ($out/display.png)"
 check "the display is not black" awk -v m="$mean" 'BEGIN { exit !(m > 0.01) }'
 convert "$out/display.png" -crop "${geometry}+${position%,*}+${position#*,}" +repage "$out/window.png"
-"$binary" --headless --time 12:00:00.00 --frames 360 --screenshot "350:$out/frame350.png" >/dev/null
+"$binary" --headless --time 12:00:00.00 --frames 360 --screenshot-raw --screenshot "350:$out/frame350.png" >/dev/null
 convert "$out/frame350.png" -filter point -resize "${w}x${h}!" "$out/frame350-scaled.png"
 differing=$(compare -metric AE "$out/frame350-scaled.png" "$out/window.png" null: 2>&1)
 check "the window shows frame 350 as rendered ($differing of $((w * h)) pixels differ)" \

@@ -13,7 +13,7 @@ frames=(100:"group-logo fade" 470:"overlay reveal" 1200:"dots" 2100:"plasma"
         2300:"picture scroller" 2600:"twin-layer wobble" 2850:"rotozoom" 4000:"typed message")
 args=()
 for entry in "${frames[@]}"; do args+=(--screenshot "${entry%%:*}:$work/${entry%%:*}.png"); done
-build/release/meridovante --headless --time 12:00:00.00 "${args[@]}" >/dev/null
+build/release/meridovante --headless --time 12:00:00.00 --screenshot-raw "${args[@]}" >/dev/null
 
 tiles=()
 for entry in "${frames[@]}"; do

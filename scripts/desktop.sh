@@ -3,6 +3,9 @@
 #   start_desktop DIR    a private Xvfb (exports DISPLAY) and PulseAudio server
 #                        with a null sink (exports PULSE_SERVER), their logs in
 #                        DIR; both end when the calling script exits
+#   find_window NAME     prints the id of a visible window called NAME (an
+#                        extended regular expression) once there is one, for
+#                        ten seconds at most (needs xdotool)
 # Needs the packages xvfb and pulseaudio.
 start_desktop() {
     local dir number
@@ -21,5 +24,14 @@ start_desktop() {
     [ -S "$dir/pulse/native" ] || { echo "PulseAudio did not start (see $dir/pulse.log)" >&2; return 1; }
     export PULSE_SERVER="unix:$dir/pulse/native"
     trap 'kill "${desktop_pids[@]}" 2>/dev/null' EXIT
+}
+find_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 desktop_pids=()

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-install_packages build-essential cmake pkg-config clang libclang-rt-14-dev libadplug-dev libpng-dev libsdl2-dev
+install_packages build-essential cmake pkg-config clang libclang-rt-14-dev libadplug-dev libpng-dev libncurses-dev libsdl2-dev
 
 parallel=0
 if [ "${1:-}" = "-p" ]; then

@@ -7,6 +7,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
-install_packages build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev
+install_packages build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev libncurses-dev
 (cd "$root" && cmake --preset demo >/dev/null && cmake --build --preset demo -j"${JOBS:-$(nproc)}") >&2
 exec "$root/build/demo/meridovante" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, optimised and under the sanitizers,
-# the DOS build in DOSBox and Bochs, then each fuzz target for 30 seconds.
+# the viewer's keys in a window and a terminal, the DOS build in DOSBox and
+# Bochs, then each fuzz target for 30 seconds.
 # Then a packager's plain build with GCC and with clang and its tests, and
 # the installed program and its Debian package, played away from the tree.
 set -euo pipefail
@@ -8,6 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh release asan
 ctest --preset release
 ctest --preset asan
+scripts/check-player.sh
 scripts/check-dos.sh
 scripts/test-web.sh
 scripts/fuzz.sh 30

@@ -2,6 +2,7 @@
 // clock and the sound device. Each records what the front-end did with it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@ public:
     pc::RgbFrame picture;          // what the adapter shows now
     std::vector<int16_t> samples;  // the sound of the current retrace
     std::vector<uint8_t> keys;     // every scan code the front-end pressed
+    std::vector<host::Jump> jumps;  // every jump the front-end asked for
+    std::string whyNoJump;          // the answer to the next one: empty when it will happen
     mutable int pictureUpdates = 0;
 
     pc::Time now() const override { return time; }
@@ -32,6 +35,10 @@ public:
         keys.insert(keys.end(), scanCodes.begin(), scanCodes.end());
     }
     std::span<const int16_t> sound() const override { return samples; }
+    std::string jump(host::Jump where) override {
+        jumps.push_back(where);
+        return whyNoJump;
+    }
 
     // The keys pressed since the last call.
     std::vector<uint8_t> takeKeys() { return std::exchange(keys, {}); }
@@ -57,10 +64,14 @@ public:
     void sleepUntil(host::WallClock::time_point t) const override {
         sleeps.push_back(t);
         if (t > now_) now_ = t;
+        if (onSleep) onSleep(sleeps.size());
     }
     void set(host::WallClock::time_point t) { now_ = t; }
 
     mutable std::vector<host::WallClock::time_point> sleeps;
+    // Called after each sleep with the number of sleeps so far: a test acts
+    // there while the front-end waits (paused, say).
+    std::function<void(size_t)> onSleep;
 
 private:
     mutable host::WallClock::time_point now_;
@@ -71,6 +82,9 @@ struct SoundLog {
     bool opened = false;
     bool closed = false;
     std::vector<int16_t> samples;
+    std::vector<double> gains;  // every level set
+    // The pauses, resumes and cuts in order: 'p', 'r', 'c'.
+    std::string flow;
 };
 
 class FakeSound : public host::SoundDevice {
@@ -79,6 +93,10 @@ public:
     bool open(std::string&) override { return log_->opened = true; }
     void close() override { log_->closed = log_->opened; }
     void push(std::span<const int16_t> s) override { log_->samples.insert(log_->samples.end(), s.begin(), s.end()); }
+    void setGain(double gain) override { log_->gains.push_back(gain); }
+    void pause() override { log_->flow += 'p'; }
+    void resume() override { log_->flow += 'r'; }
+    void cut() override { log_->flow += 'c'; }
     uint64_t underruns() const override { return 0; }
     std::string description() const override { return "a stand-in"; }
 

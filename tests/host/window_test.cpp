@@ -1,15 +1,24 @@
 // The window against a stand-in console on SDL's dummy display: what it
 // shows, which keys reach the PC, how it paces the retraces and where their
-// sound goes.
+// sound goes; the player's keys: pause and frame steps, jumps, volume, the
+// help over the picture, F9 recordings, the pointer.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/frontend.h"
 #include "host/geometry.h"
+#include "host/overlay_pixels.h"
+#include "host/player_controls.h"
+#include "pc/fault.h"
+#include "tests/host/fake_ffmpeg.h"
 #include "tests/host/fakes.h"
 
 using namespace host_testing;
@@ -47,14 +56,35 @@ struct WindowRun {
         return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
     }
 
-    void pushKey(SDL_Scancode key, bool down) {
+    void pushKey(SDL_Scancode key, bool down, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.type = e.type;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.scancode = key;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        e.key.keysym.mod = mod;
+        e.key.timestamp = SDL_GetTicks();
         SDL_PushEvent(&e);
     }
+    void tap(SDL_Scancode key, Uint16 mod = KMOD_NONE) {
+        pushKey(key, true, mod);
+        pushKey(key, false, mod);
+    }
+    // Starts the window and watches one retrace, whose sound is `first`.
+    void startWatching(const std::vector<int16_t>& first = {}) {
+        std::string error;
+        ASSERT_TRUE(window->start(console, error)) << error;
+        window->begin(console);
+        console.samples = first;
+        window->onRetrace(console);
+    }
+    // The window's picture rectangle, and the colour of a pixel of the window.
+    host::Rect pictureRect() const {
+        SDL_Surface* s = SDL_GetWindowSurface(sdlWindow());
+        return host::fitPicture(s->w, s->h, console.picture.height, true);
+    }
+    uint32_t pixel(int x, int y) const { return pixelAt(SDL_GetWindowSurface(sdlWindow()), x, y); }
 
     host::Options options;
     FakeConsole console;
@@ -168,6 +198,245 @@ TEST(WindowFrontEnd, MutedItOpensNoSoundDeviceAndPassesNothingOn) {
     EXPECT_FALSE(run.sound->opened);
     EXPECT_TRUE(run.sound->samples.empty());
     EXPECT_EQ(run.window->stats().audio, "muted");
+}
+
+// The window holds the PC inside the retrace while paused: the machine
+// does not go on, the sound device is paused, nothing is pushed, and each
+// frame step lets exactly one retrace through, unheard.
+TEST(WindowFrontEnd, SpacePausesInsideTheRetraceAndEachFrameStepIsOneRetrace) {
+    WindowRun run;
+    run.startWatching(ramp(0, 10));
+    std::vector<int16_t> heard = ramp(0, 10);
+
+    // Space: onRetrace returns only once Space comes again (after five of its waits here).
+    run.tap(SDL_SCANCODE_SPACE);
+    run.console.samples = ramp(100, 10);
+    heard.insert(heard.end(), run.console.samples.begin(), run.console.samples.end());
+    size_t waits = 0;
+    run.clock->onSleep = [&](size_t) {
+        if (++waits == 5) run.tap(SDL_SCANCODE_SPACE);
+    };
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(waits, 5u);
+    EXPECT_EQ(run.sound->flow, "pr");
+    EXPECT_EQ(run.sound->samples, heard) << "nothing is pushed while paused";
+
+    // '.' pauses and lets one retrace through; each '.' one more; Space goes on.
+    run.tap(SDL_SCANCODE_PERIOD);
+    run.console.samples = ramp(200, 10);
+    heard.insert(heard.end(), run.console.samples.begin(), run.console.samples.end());
+    waits = 0;
+    run.clock->onSleep = nullptr;
+    run.window->onRetrace(run.console);  // returns at once: the step is the next retrace
+    EXPECT_EQ(run.sound->flow, "prp");
+    for (const SDL_Scancode then : {SDL_SCANCODE_PERIOD, SDL_SCANCODE_SPACE}) {
+        run.clock->onSleep = [&](size_t) {
+            if (++waits % 3 == 0) run.tap(then);
+        };
+        run.console.samples = ramp(300, 10);  // a step's retrace: shown, not heard
+        const int updates = run.console.pictureUpdates;
+        run.window->onRetrace(run.console);
+        EXPECT_EQ(run.console.pictureUpdates, updates + 1);
+    }
+    EXPECT_EQ(run.sound->flow, "prpcr") << "after steps, what was held goes";
+    run.clock->onSleep = nullptr;
+    run.console.samples = ramp(500, 10);
+    heard.insert(heard.end(), run.console.samples.begin(), run.console.samples.end());
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.sound->samples, heard);
+    EXPECT_TRUE(run.console.takeKeys().empty()) << "Space and '.' never reach the PC";
+    run.window->stop(run.console);
+}
+
+// Escape and closing the window end a pause, so that the PC can end the demo.
+TEST(WindowFrontEnd, EscapeWhilePausedGoesOnToTheEnd) {
+    WindowRun run;
+    run.startWatching();
+    run.tap(SDL_SCANCODE_SPACE);
+    run.clock->onSleep = [&](size_t n) {
+        if (n == 3) run.pushKey(SDL_SCANCODE_ESCAPE, true);
+    };
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.console.takeKeys(), (std::vector<uint8_t>{0x01}));
+    EXPECT_EQ(run.sound->flow, "pr");
+    run.window->stop(run.console);
+}
+
+// -, + and m set the device's level in steps of 3 dB, down from the
+// samples' own level and never above it; none of them reaches the PC.
+TEST(WindowFrontEnd, VolumeKeysSetTheLevelInStepsOfThreeDecibels) {
+    WindowRun run;
+    run.startWatching();
+    run.sound->gains.clear();
+    run.tap(SDL_SCANCODE_MINUS);
+    run.tap(SDL_SCANCODE_KP_MINUS);
+    run.tap(SDL_SCANCODE_EQUALS, KMOD_LSHIFT);  // '+' on a US keyboard
+    run.tap(SDL_SCANCODE_KP_PLUS);
+    run.tap(SDL_SCANCODE_KP_PLUS);  // already at the samples' own level
+    run.tap(SDL_SCANCODE_M);
+    run.tap(SDL_SCANCODE_M);
+    run.window->onRetrace(run.console);
+    const double step = std::pow(10.0, -3.0 / 20.0);
+    const std::vector<double> expected{step, step * step, step, 1, 1, 0, 1};
+    ASSERT_EQ(run.sound->gains.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(run.sound->gains[i], expected[i], 1e-12) << i;
+    EXPECT_TRUE(run.console.takeKeys().empty());
+    run.window->stop(run.console);
+}
+
+// F1 shows the key help over the picture until any key, which only closes it.
+TEST(WindowFrontEnd, TheHelpStandsOverThePictureUntilAnyKey) {
+    WindowRun run;
+    run.startWatching();
+    const host::Rect r = run.pictureRect();
+    host::Overlay help;
+    help.help = host::keyHelpLines();
+    const std::vector<host::OverlayPiece> pieces = host::overlayPieces(help, r);
+    ASSERT_EQ(pieces.size(), 1u);
+    const int x = pieces[0].at.x + 1, y = pieces[0].at.y + 1;  // in the box's margin
+    const uint32_t before = run.pixel(x, y);
+
+    run.tap(SDL_SCANCODE_F1);
+    run.window->onRetrace(run.console);  // the key comes at its end; the help from the next picture on
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.pixel(x, y), 0x0000AAu) << "the help's panel";
+    run.tap(SDL_SCANCODE_A);
+    run.window->onRetrace(run.console);
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.pixel(x, y), before) << "the picture again";
+    EXPECT_TRUE(run.console.takeKeys().empty()) << "neither F1 nor the key that closed the help reaches the PC";
+    run.tap(SDL_SCANCODE_A);
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.console.takeKeys(), (std::vector<uint8_t>{0x1E, 0x9E}));
+    run.window->stop(run.console);
+}
+
+// Page Down and Page Up ask the console for a jump, and what it cannot do is said over the picture.
+TEST(WindowFrontEnd, PageKeysAskForJumpsAndTheReasonWhenThereIsNone) {
+    WindowRun run;
+    run.startWatching();
+    run.tap(SDL_SCANCODE_PAGEDOWN);
+    run.tap(SDL_SCANCODE_PAGEUP);
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.console.jumps, (std::vector<host::Jump>{host::Jump::NextEffect, host::Jump::PreviousEffect}));
+    EXPECT_TRUE(run.console.takeKeys().empty());
+
+    const host::Rect r = run.pictureRect();
+    const int x = r.x + r.w / 20, y = r.y + r.h / 100 + 2;  // the top left corner, where words go
+    EXPECT_EQ(run.pixel(x, y), kRed);
+    run.console.whyNoJump = "the last effect";
+    run.tap(SDL_SCANCODE_PAGEDOWN);
+    run.window->onRetrace(run.console);
+    run.window->onRetrace(run.console);
+    host::Overlay said;
+    said.message = "the last effect";
+    const host::OverlayPiece line = host::overlayPieces(said, r).at(0);
+    EXPECT_EQ(run.pixel(line.at.x + 1, line.at.y + 1), 0u) << "the line's shade";
+    run.clock->set(run.clock->now() + 3s);
+    run.window->onRetrace(run.console);
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.pixel(line.at.x + 1, line.at.y + 1), kRed) << "gone after a few seconds";
+    run.window->stop(run.console);
+}
+
+// F9 records from the picture on screen, with the sound after it, to the
+// next free meridovante-NNNN.mkv; the mark in the corner is in the window,
+// not in the file; F9 again ends the recording with the frame on screen.
+TEST(WindowFrontEnd, F9RecordsWhatTheWindowShowsFromTheFrameOnScreen) {
+    FakeFfmpeg ffmpeg;
+    const std::string here = std::filesystem::current_path();
+    ASSERT_EQ(chdir(ffmpeg.path("").c_str()), 0);
+    WindowRun run;
+    const pc::RgbFrame a = run.console.picture, b = quadrants(640, 200, kBlue, kRed, kGreen, kWhite);
+    run.startWatching(ramp(0, 700));
+    run.window->onFrame(run.console, 41);
+
+    run.tap(SDL_SCANCODE_F9);
+    run.window->onRetrace(run.console);  // a is on screen: the recording starts with it
+    run.window->onFrame(run.console, 42);
+
+    run.console.picture = b;
+    run.console.samples = ramp(1000, 709);  // a's sound
+    run.window->onRetrace(run.console);
+    const host::Rect r = run.pictureRect();
+    host::Overlay mark;
+    mark.recording = true;
+    const host::OverlayPiece disc = host::overlayPieces(mark, r).at(0);
+    EXPECT_EQ(run.pixel(disc.at.x + disc.at.w / 2, disc.at.y + disc.at.h / 2), 0xFF3030u) << "the mark";
+    run.window->onFrame(run.console, 43);
+    run.tap(SDL_SCANCODE_F9);
+    run.console.samples = ramp(2000, 710);  // b's sound: b is the last frame
+    run.window->onRetrace(run.console);
+    run.console.samples = ramp(3000, 709);  // after b, as much as the video's length needs
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(run.pixel(disc.at.x + disc.at.w / 2, disc.at.y + disc.at.h / 2), kRed) << "no mark";
+    run.window->stop(run.console);
+
+    std::vector<uint32_t> video = a.pixels;
+    video.insert(video.end(), b.pixels.begin(), b.pixels.end());
+    EXPECT_EQ(ffmpeg.video(), video);
+    std::vector<int16_t> sound = ramp(1000, 709);
+    const std::vector<int16_t> bSound = ramp(2000, 710);
+    sound.insert(sound.end(), bSound.begin(), bSound.end());
+    sound.push_back(3000);  // two frames at 70 Hz last 1,420.5 samples
+    EXPECT_EQ(ffmpeg.audio(), sound);
+    EXPECT_TRUE(std::filesystem::exists("meridovante-0000.mkv")) << "the name was taken";
+    EXPECT_TRUE(run.console.takeKeys().empty());
+    ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
+// The pointer goes after two seconds without moving, and comes back when it moves.
+TEST(WindowFrontEnd, ThePointerHidesWhenItStandsStill) {
+    WindowRun run;
+    run.startWatching();
+    run.clock->set(run.clock->now() + 3s);
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    SDL_PushEvent(&motion);
+    run.window->onRetrace(run.console);
+    run.window->onRetrace(run.console);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    run.window->stop(run.console);
+}
+
+// A recording that cannot be made says so over the picture; one whose
+// ffmpeg fails is a capture that failed: the run ends with status 4.
+TEST(WindowFrontEnd, ARecordingThatFailsIsSaidAndEndsTheRunAsACaptureThatFailed) {
+    testing_support::ScratchFolder scratch;
+    const std::string here = std::filesystem::current_path();
+    ASSERT_EQ(chdir(scratch.path("").c_str()), 0);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", scratch.path("").c_str(), 1);  // no ffmpeg
+    {
+        WindowRun run;
+        run.startWatching();
+        run.tap(SDL_SCANCODE_F9);
+        run.window->onRetrace(run.console);
+        run.window->onRetrace(run.console);
+        EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv"));
+        EXPECT_NO_THROW(run.window->stop(run.console));
+    }
+    {
+        // As in a run: a write to ffmpeg's pipe after it has gone fails instead of ending the process.
+        signal(SIGPIPE, SIG_IGN);
+        std::ofstream(scratch.path("ffmpeg")) << "#!/bin/sh\nexit 1\n";
+        chmod(scratch.path("ffmpeg").c_str(), 0755);
+        WindowRun run;
+        run.startWatching();
+        run.tap(SDL_SCANCODE_F9);
+        for (int i = 0; i < 20; ++i) run.window->onRetrace(run.console);
+        try {
+            run.window->stop(run.console);
+            ADD_FAILURE() << "no failure";
+        } catch (const pc::HostAbort& abort) {
+            EXPECT_EQ(abort.status, 4);
+        }
+        EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv")) << "a file that was not finished goes";
+    }
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(chdir(here.c_str()), 0);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(Options, ErrorsAreOneLineNamingTheOption) {
     const Case cases[] = {
         {{"--scale", "fit"}, "--scale"},
         {{"--start-frame", "0"}, "--start-frame"},
-        {{"--time", "12:00:00"}, "--time"},
+        {{"--time", "12:00"}, "--time"},
         {{"--time", "12:60:00.00"}, "--time"},
         {{"--frames", "-1"}, "--frames"},
         {{"--record"}, "--record"},
@@ -75,6 +75,74 @@ TEST(Options, ErrorsAreOneLineNamingTheOption) {
     }
 }
 
+// Names in any case, the time without hundredths, an effect's first frame.
+TEST(Options, NamesInAnyCaseTheTimeWithoutHundredthsAndEffects) {
+    struct Case {
+        std::vector<std::string> args;
+        pc::AdapterKind adapter;
+        uint32_t hundredths;
+        uint64_t startFrame;
+    };
+    const Case cases[] = {
+        {{"--adapter", "VGA", "--time", "12:34:56"}, pc::AdapterKind::Vga, 4529600, 0},
+        {{"--adapter=Cga", "--time", "00:00:01.50"}, pc::AdapterKind::Cga, 150, 0},
+        {{"--adapter", "eGa", "--time", "23:59:59", "--effect", "plasma"}, pc::AdapterKind::Ega, 8639900, 2000},
+        {{"--effect=ROTOZOOM", "--time", "00:00:00"}, pc::AdapterKind::Vga, 0, 2800},
+        {{"--effect", "group-logo", "--time", "00:00:00"}, pc::AdapterKind::Vga, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const host::ParseResult r = parseOptions(c.args);
+        ASSERT_EQ(r.error, "") << c.args[1];
+        EXPECT_EQ(r.options.adapter, c.adapter) << c.args[1];
+        EXPECT_EQ(r.options.startHundredths, c.hundredths) << c.args[1];
+        EXPECT_EQ(r.options.startFrame, c.startFrame) << c.args[1];
+    }
+    const host::ParseResult r = parseOptions({"--loop", "--colors", "256", "--screenshot-raw", "--terminal"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.loop && r.options.rawScreenshots);
+    EXPECT_EQ(r.options.colours, host::TerminalColours::Palette256);
+    EXPECT_TRUE(parseOptions({"--list-effects"}).options.listEffects);
+}
+
+// A bad value is answered with what the option takes; combinations that
+// cannot work say why.
+TEST(Options, BadValuesSayWhatIsTakenAndWatchingOptionsThatCannotWork) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--adapter", "hercules"}, "takes cga, ega or vga"},
+        {{"--time", "25:00:00"}, "HH:MM:SS or HH:MM:SS.hh"},
+        {{"--scale", "fit"}, "integer or smooth"},
+        {{"--colors", "8"}, "16, 256 or truecolor"},
+        {{"--effect", "credits"}, "group-logo, dots, plasma, picture, wobble, rotozoom, checkerboard"},
+        {{"--frames", "0"}, "a frame from 1 on"},
+        {{"--effect", "dots", "--start-frame", "5"}, "give one"},
+        {{"--effect", "dots", "--headless"}, "--effect needs a window"},
+        {{"--loop", "--headless"}, "not --headless"},
+        {{"--loop", "--record", "x.mkv"}, "not --record"},
+        {{"--loop", "--wav", "x.wav"}, "a capture of one run"},
+        {{"--colors", "16", "--window"}, "--colors is for the terminal"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = parseOptions(c.args).error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.args[0] << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(Options, TheEffectListHasEveryEffectInShowOrderWithItsFrames) {
+    EXPECT_EQ(host::effectList(),
+              "group-logo       1-718    718 frames\n"
+              "dots           719-1999  1281 frames\n"
+              "plasma        2000-2199   200 frames\n"
+              "picture       2200-2551   352 frames\n"
+              "wobble        2552-2799   248 frames\n"
+              "rotozoom      2800-2964   165 frames\n"
+              "checkerboard  2965-5689  2725 frames\n");
+}
+
 TEST(Options, ModesTakeTheirOwnOptions) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--adapter", "ega", "--ega-switch", "3"},
@@ -94,7 +162,8 @@ TEST(Options, RecordingCanStartAtAFrame) {
 TEST(Options, UsageNamesEveryWatchingOption) {
     const std::string usage = host::usageText();
     for (const char* name : {"--window", "--terminal", "--headless", "--fullscreen", "--scale", "--mute",
-                             "--start-frame", "--stats", "--record", "F11", "F12"})
+                             "--start-frame", "--stats", "--record", "--effect", "--loop", "--colors",
+                             "--list-effects", "--screenshot-raw", "F11", "F12", "Page Down", "F9", "Space"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 

@@ -1,5 +1,6 @@
 // Where the picture goes: the 4:3 fit of every adapter's dot count, the
-// scaler, the terminal's half blocks, and the pacing against the wall clock.
+// scaler, the terminal's half blocks, the pacing against the wall clock,
+// and the screenshot as the monitor shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "host/geometry.h"
 #include "host/pacer.h"
 #include "host/scale.h"
+#include "host/screenshots.h"
 #include "host/terminal_screen.h"
 
 using host::Rect;
@@ -183,6 +185,36 @@ TEST(FrontendPicture, PacerWaitsDropsAndReanchors) {
     EXPECT_EQ(pacer.reanchored(), 1u);
     EXPECT_EQ(pacer.due(1000 + 3 * kFrame) - (t0 + seconds(5)), nanoseconds(14'267'874));
     EXPECT_EQ(host::framePeriod(70.0875226), kFrame);
+}
+
+// A screenshot is 4:3: the adapter's width, and its lines spread over
+// the height that width asks for, a row two lines share mixed by area.
+TEST(FrontendPicture, ScreenshotsAreFourByThreeAsTheMonitorShowsThem) {
+    struct Case {
+        int w, h, outH;
+    };
+    for (const Case c : {Case{720, 400, 540}, Case{640, 350, 480}, Case{640, 200, 480}, Case{640, 480, 480}}) {
+        // Lines alternately black and white.
+        const pc::RgbFrame dots = picture(c.w, c.h, [](int, int y) { return y % 2 ? 0xFFFFFFu : 0u; });
+        const pc::RgbFrame shown = host::monitorPicture(dots);
+        EXPECT_EQ(shown.width, c.w);
+        ASSERT_EQ(shown.height, c.outH);
+        // The light is kept, and every row is a mix of the lines it covers.
+        uint64_t light = 0;
+        for (uint32_t p : shown.pixels) light += p & 0xFF;
+        EXPECT_NEAR(double(light) / double(shown.pixels.size()), 255.0 / 2, 1.0) << c.w << "x" << c.h;
+        for (int y = 0; y < shown.height; ++y) {
+            const uint32_t p = shown.pixels[size_t(y) * size_t(shown.width)];
+            EXPECT_EQ(p & 0xFF, (p >> 16) & 0xFF) << "grey stays grey";
+        }
+    }
+    // 200 lines over 480 rows: line 0 fills rows 0 and 1 and 2/5 of row 2.
+    const pc::RgbFrame dots = picture(640, 200, [](int, int y) { return y == 0 ? 0xFFFFFFu : 0u; });
+    const pc::RgbFrame shown = host::monitorPicture(dots);
+    EXPECT_EQ(shown.pixels[0 * 640], 0xFFFFFFu);
+    EXPECT_EQ(shown.pixels[1 * 640], 0xFFFFFFu);
+    EXPECT_EQ(shown.pixels[2 * 640], 0x666666u);
+    EXPECT_EQ(shown.pixels[3 * 640], 0u);
 }
 
 }  // namespace

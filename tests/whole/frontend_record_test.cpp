@@ -55,7 +55,7 @@ TEST(FrontendRecord, ThreeHundredFramesAtTheRefreshRateWithSoundOfTheSameLength)
     const std::string video = scratch.path("run.mkv");
     const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
                                     {"--record", video, "--frames", "300", "--time", "12:00:00.00", "--stats",
-                                     "--summary", scratch.path("summary.txt"), "--screenshot",
+                                     "--summary", scratch.path("summary.txt"), "--screenshot-raw", "--screenshot",
                                      "300:" + scratch.path("300.png")},
                                     scratch);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -100,7 +100,8 @@ TEST(FrontendRecord, StartingAtAFrameKeepsTheMusicInStep) {
     ScratchFolder scratch;
     const BinaryRun full = runBinary(MERIDOVANTE_BINARY,
                                      {"--headless", "--frames", "700", "--time", "12:00:00.00", "--wav",
-                                      scratch.path("full.wav"), "--screenshot", "600:" + scratch.path("600.png"),
+                                      scratch.path("full.wav"), "--screenshot-raw", "--screenshot",
+                                      "600:" + scratch.path("600.png"),
                                       "--summary", scratch.path("summary.txt")},
                                      scratch);
     ASSERT_EQ(full.status, 0) << full.err;

@@ -1,5 +1,6 @@
 // The AdLib's 49,716 Hz on a 48 or 44.1 kHz device: the resampler's
-// quality, and the playout buffer's latency and underrun accounting.
+// quality, and the playout buffer's latency and underrun accounting, its
+// volume, its pauses and its cuts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,6 +128,67 @@ TEST(FrontendSound, BurstsDropTheOldestSamplesAtTheLimit) {
     std::vector<int16_t> out(3);
     b.pull(out);
     EXPECT_EQ(out, (std::vector<int16_t>{700, 701, 702}));
+}
+
+// The viewer's volume: after a glide of a few milliseconds every sample is
+// its level times the gain, rounded; at full scale nothing wraps or clips,
+// since no gain goes above 1.
+TEST(FrontendSound, VolumeStepsScaleEverySampleAndNeverClip) {
+    const double step = std::pow(10.0, -3.0 / 20.0);
+    for (const double gain : {1.0, step, step * step, std::pow(step, 10), 0.0, 1.5}) {
+        SCOPED_TRACE(gain);
+        host::PlayoutBuffer b(10, 20000);
+        std::vector<int16_t> in(4000);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = int16_t(i % 2 ? 32767 : -32768) / int16_t(1 + i % 3);
+        b.setGain(gain);
+        b.push(in);
+        std::vector<int16_t> out(in.size());
+        b.pull(out);
+        const double applied = std::min(gain, 1.0);
+        for (size_t i = host::PlayoutBuffer::kGlide; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], in[i] * applied, 0.5 + 1e-9) << i;
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_LE(std::abs(int(out[i])), std::abs(int(in[i]))) << i;
+    }
+}
+
+// A pause fades out within a glide and holds the rest: nothing is lost,
+// nothing counts as an underrun, and it plays on from there when resumed.
+// A cut fades out what was pushed before it and drops the rest of it.
+TEST(FrontendSound, PausesHoldTheSoundAndCutsDropIt) {
+    const size_t g = host::PlayoutBuffer::kGlide;
+    host::PlayoutBuffer b(100, 10000);
+    std::vector<int16_t> ramp(3000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(1000 + i);
+    b.push(ramp);
+    std::vector<int16_t> block(500);
+    b.pull(block);
+    EXPECT_EQ(block[499], 1499);
+    b.pause();
+    b.pull(block);
+    EXPECT_EQ(b.level(), 3000 - 500 - g) << "a glide's worth plays, fading";
+    for (size_t i = 1; i < g; ++i) ASSERT_LE(block[i], block[i - 1] + 1) << "it fades out, never jumps up";
+    EXPECT_EQ(block[g - 1], 0);
+    EXPECT_EQ(block[499], 0);
+    for (int i = 0; i < 10; ++i) b.pull(block);
+    EXPECT_EQ(b.level(), 3000 - 500 - g) << "held";
+    EXPECT_EQ(b.underruns(), 0u);
+    b.resume();
+    b.pull(block);
+    EXPECT_LT(block[0], 10) << "fades in from silence";
+    EXPECT_EQ(block[499], int16_t(1000 + 500 + g + 499)) << "from where it stopped";
+
+    b.push(std::vector<int16_t>(400, 7));
+    b.cut();  // a jump: all of it goes
+    b.pull(block);
+    EXPECT_EQ(block[g], 0) << "what came before the cut fades out";
+    b.pull(block);
+    b.pull(block);
+    EXPECT_EQ(b.level(), 0u) << "and goes";
+    b.push(std::vector<int16_t>(600, 9));  // the new place's
+    b.pull(block);
+    EXPECT_LT(block[0], 1) << "fades in";
+    EXPECT_EQ(block[499], 9);
+    EXPECT_EQ(b.underruns(), 0u);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // returns false (after a message on standard error) when it cannot.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace mkdata {
 
@@ -15,5 +17,10 @@ bool writePreview(const std::filesystem::path& dataDir, const std::filesystem::p
 // The program's icon as PNG, `size` pixels square.
 inline constexpr int kSmallestIcon = 16, kLargestIcon = 512;
 bool writeIcon(int size, const std::filesystem::path& png);
+// Its 0x00RRGGBB pixels, row by row (`size` within the bounds above).
+std::vector<uint32_t> iconPixels(int size);
+// The window's art as C++ for the program to compile in: the icon and the
+// demo's 8x8 font (for the text the window shows over the picture).
+bool writeWindowArt(const std::filesystem::path& source);
 
 }  // namespace mkdata

@@ -1,6 +1,7 @@
 // mkdata: makes every file of data/ from the sources in this repository.
 //   mkdata [--out DIR] [--preview FILE.png]
 //   mkdata --icon SIZE FILE.png
+//   mkdata --window-art FILE.cpp
 // Each file is written whole under a temporary name and then takes its name,
 // so an interrupted or failed run leaves every file complete, old or new.
 #include <cstdio>
@@ -16,9 +17,11 @@ namespace {
 const char* const kUsage =
     "Usage: mkdata [--out DIR] [--preview FILE.png]\n"
     "       mkdata --icon SIZE FILE.png\n"
+    "       mkdata --window-art FILE.cpp\n"
     "Makes every data file of the demo in DIR (default: data).\n"
     "--preview also writes a contact sheet of the pictures.\n"
     "--icon writes only the program's icon, SIZE (16-512) pixels square.\n"
+    "--window-art writes the window's icon and font as C++ for the program.\n"
     "Exit status: 0 done, 1 a file could not be read or written (the reason on\n"
     "standard error; every file left is complete), 2 a bad command line.\n";
 
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
             if (!pixels)
                 return usageError("--icon takes a size from 16 to 512 pixels, not '" + std::string(size) + "'");
             return mkdata::writeIcon(*pixels, png) ? 0 : 1;
+        } else if (arg == "--window-art") {
+            const char* source = valueAfter(argc, argv, i);
+            if (!source) return usageError("--window-art needs a file");
+            return mkdata::writeWindowArt(source) ? 0 : 1;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

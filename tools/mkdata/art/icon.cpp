@@ -13,12 +13,8 @@
 
 namespace mkdata {
 
-bool writeIcon(int size, const std::filesystem::path& png) {
+std::vector<uint32_t> iconPixels(int size) {
     using namespace art;
-    if (size < kSmallestIcon || size > kLargestIcon) {
-        std::fprintf(stderr, "mkdata: an icon is %d to %d pixels wide, not %d\n", kSmallestIcon, kLargestIcon, size);
-        return false;
-    }
     const Raster tile = makeTexture();
     const int side = tile.width();
     // The tile keeps the badge centred on its corner, for the rotozoom.
@@ -39,7 +35,15 @@ bool writeIcon(int size, const std::filesystem::path& png) {
             for (int c = 0; c < 3; ++c) rgb |= ((sums[c] + count / 2) / count) << (16 - 8 * c);
             pixels[size_t(y) * size_t(size) + size_t(x)] = rgb;
         }
-    return art::writePngFile(png, size, size, pixels);
+    return pixels;
+}
+
+bool writeIcon(int size, const std::filesystem::path& png) {
+    if (size < kSmallestIcon || size > kLargestIcon) {
+        std::fprintf(stderr, "mkdata: an icon is %d to %d pixels wide, not %d\n", kSmallestIcon, kLargestIcon, size);
+        return false;
+    }
+    return art::writePngFile(png, size, size, iconPixels(size));
 }
 
 }  // namespace mkdata

@@ -1,0 +1,248 @@
+#include "host/player_controls.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <utility>
+
+#include "capture/png_writer.h"
+#include "host/key_help.h"
+#include "host/runner.h"
+#include "host/show.h"
+#include "pc/fault.h"
+
+namespace host {
+
+namespace {
+
+constexpr auto kSaidFor = std::chrono::seconds(2);
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+std::string effectName(uint64_t frame) { return upper(kShowEffects[effectAt(frame)].name); }
+
+}  // namespace
+
+std::vector<std::string> keyHelpLines() {
+    std::vector<std::string> lines{"Meridovante: the keys", ""};
+    for (const KeyHelp& k : kKeyHelp) {
+        std::string line(k.keys);
+        line.resize(20, ' ');
+        lines.push_back(line + std::string(k.what));
+    }
+    lines.insert(lines.end(), {"", "Any key closes this help."});
+    return lines;
+}
+
+PlayerControls::PlayerControls(const Options& options, Watching& watching, std::FILE* messages)
+    : options_(options), watching_(watching), messages_(messages), recorderText_(std::tmpfile()) {}
+
+PlayerControls::~PlayerControls() {
+    recorder_.reset();
+    if (recorderText_) std::fclose(recorderText_);
+}
+
+void PlayerControls::begin(Console&) {
+    // A jump: what the old place left in the sound buffer goes.
+    if (begins_++ > 0) {
+        watching_.cut();
+        announce_ = true;
+        jumped_ = jumpAsked_.has_value();
+    }
+}
+
+void PlayerControls::onRetrace(Console& console) {
+    stepping_ = false;  // this retrace is the step
+    if (!recorder_) return;
+    // The sound since the last retrace belongs to the last frame recorded.
+    if (stopRecording_)
+        finishRecording(console);
+    else
+        failed([&] { recorder_->onRetrace(console); });
+}
+
+void PlayerControls::onFrame(Console& console, uint64_t frame) {
+    lastFrame_ = frame;
+    if (std::exchange(announce_, false)) say(effectName(frame + 1));
+    if (recorder_) recorder_->onFrame(console, frame);
+}
+
+void PlayerControls::stop(Console& console) {
+    if (recorder_) finishRecording(console);
+    if (!report_.empty()) throw pc::HostAbort{kExitCaptureFailed};
+}
+
+bool PlayerControls::failed(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const pc::HostAbort&) {
+        recorder_.reset();
+        stopRecording_ = false;
+    }
+    // What the recorder said goes on, with the captures it could not finish.
+    if (recorderText_) {
+        std::fflush(recorderText_);
+        std::rewind(recorderText_);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, recorderText_)) > 0;)
+            std::fwrite(buffer, 1, n, messages_);
+        // Emptied, but the same file: a recording going on still writes to it.
+        std::rewind(recorderText_);
+        if (ftruncate(fileno(recorderText_), 0) != 0) std::fseek(recorderText_, 0, SEEK_END);
+    }
+    const bool fresh = report_.failures().size() > reported_;
+    for (; reported_ < report_.failures().size(); ++reported_) {
+        const CaptureReport::Failure& f = report_.failures()[reported_];
+        std::fprintf(messages_, "meridovante: capture failed: %s: %s\n", f.capture.c_str(), f.reason.c_str());
+    }
+    if (fresh) say("the recording failed");
+    return fresh || !recorder_;
+}
+
+bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> action) {
+    return keyDown(console, action, watching_.clock()->now());
+}
+
+bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> action, WallClock::time_point pressed) {
+    if (help_) {
+        help_ = false;  // any key closes the help, and does nothing else
+        return true;
+    }
+    if (!action) return false;
+    switch (*action) {
+        case PlayerAction::Pause:
+            paused_ = !paused_;
+            if (paused_)
+                watching_.hold();
+            else
+                watching_.release();
+            break;
+        case PlayerAction::Step:
+            if (!paused_) watching_.hold();
+            paused_ = stepping_ = true;
+            break;
+        case PlayerAction::NextEffect:
+        case PlayerAction::PreviousEffect:
+            if (const std::string why =
+                    console.jump(*action == PlayerAction::NextEffect ? Jump::NextEffect : Jump::PreviousEffect);
+                !why.empty())
+                say(why);
+            else {
+                stepping_ = paused_;  // paused, the show stops again at the new place's first frame
+                jumpAsked_ = pressed;
+                jumped_ = false;
+            }
+            break;
+        case PlayerAction::VolumeUp:
+        case PlayerAction::VolumeDown:
+            volumeDown_ = std::clamp(volumeDown_ + (*action == PlayerAction::VolumeDown ? 1 : -1), 0, kLowestVolume);
+            silent_ = false;
+            applyVolume();
+            break;
+        case PlayerAction::Mute:
+            silent_ = !silent_;
+            applyVolume();
+            break;
+        case PlayerAction::Help: help_ = true; break;
+        case PlayerAction::Record: toggleRecording(console); break;
+        case PlayerAction::FullScreen:
+        case PlayerAction::Screenshot: break;
+    }
+    return true;
+}
+
+void PlayerControls::viewerLeaves() {
+    help_ = false;
+    if (!std::exchange(paused_, false)) return;
+    watching_.release();
+}
+
+bool PlayerControls::holding(const Console& console) const { return paused_ && !stepping_ && !console.ending(); }
+
+void PlayerControls::applyVolume() {
+    if (options_.mute) {
+        say("no sound: --mute");
+        return;
+    }
+    watching_.setVolume(volumeDown_, silent_);
+    say(silent_ ? "sound off"
+                : "volume " + (volumeDown_ ? "-" + std::to_string(volumeDown_ * 3) : std::string("0")) + " dB");
+}
+
+void PlayerControls::pictureShown() {
+    if (!jumped_ || !jumpAsked_) return;
+    const double ms = std::chrono::duration<double, std::milli>(watching_.clock()->now() - *jumpAsked_).count();
+    if (options_.stats)
+        std::fprintf(messages_,
+                     "meridovante: stats: jump to frame %llu (%s): %.1f ms from the key to its first picture\n",
+                     (unsigned long long)shownFrame(), std::string(kShowEffects[effectAt(shownFrame())].name).c_str(), ms);
+    jumpAsked_.reset();
+    jumped_ = false;
+}
+
+void PlayerControls::say(const std::string& text) {
+    said_ = text;
+    saidUntil_ = watching_.clock()->now() + kSaidFor;
+}
+
+Overlay PlayerControls::overlay() const {
+    Overlay o;
+    if (help_) o.help = keyHelpLines();
+    if (!said_.empty() && watching_.clock()->now() < saidUntil_)
+        o.message = said_;
+    else if (paused_)
+        o.message = "paused at frame " + std::to_string(shownFrame()) + " (" +
+                    std::string(kShowEffects[effectAt(shownFrame())].name) + ")";
+    o.recording = recorder_ && !stopRecording_;
+    return o;
+}
+
+void PlayerControls::toggleRecording(Console& console) {
+    if (recorder_) {
+        // It ends with the frame on screen, once the sound after it has come.
+        stopRecording_ = !stopRecording_;
+        say(stopRecording_ ? "recording stopped" : "recording on");
+        return;
+    }
+    const std::string path = capture::freshName(".", "meridovante-", ".mkv");
+    // The name is taken now, so that nothing else takes it meanwhile.
+    if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
+    recordOptions_ = options_;
+    recordOptions_.recordPath = path;
+    recorder_ = makeRecordFrontEnd(recordOptions_, recorderText_ ? recorderText_ : messages_, report_);
+    std::string error;
+    if (!recorder_->start(console, error)) {
+        recorder_.reset();
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        std::fprintf(messages_, "meridovante: cannot record: %s\n", error.c_str());
+        say("cannot record: " + error);
+        return;
+    }
+    // The picture on screen is the recording's first frame.
+    if (failed([&] {
+            recorder_->begin(console);
+            recorder_->onRetrace(console);
+        }))
+        return;
+    std::fprintf(messages_, "meridovante: recording %s from frame %llu\n", path.c_str(), (unsigned long long)shownFrame());
+    say("recording " + path.substr(path.rfind('/') + 1));
+}
+
+void PlayerControls::finishRecording(Console& console) {
+    stopRecording_ = false;
+    failed([&] {
+        recorder_->stop(console);
+        recorder_.reset();
+    });
+}
+
+}  // namespace host

@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# The viewer's keys in the real program: the window on a virtual X display
+# (Xvfb) driven with xdotool, the terminal in a tmux pane driven with
+# send-keys. What a key does is judged by what F9 recorded of it, against
+# headless recordings (--record --start-frame) of the same frames, byte for
+# byte: the frames all, the sound all but the last frame's (which a
+# recording cuts to the video's length).
+#   scripts/check-player.sh [BINARY]
+# BINARY defaults to build/release/meridovante. Its files and logs stay in
+# build/check-player. Sound goes to a private PulseAudio server with a null
+# sink (scripts/desktop.sh).
+#  Window:
+#   1. Paused, Page Down goes to the next effect's first frame, from every
+#      effect, and F9 with two frame steps records it and the two after it;
+#      Page Up goes back to an effect's start, or the one before in its first
+#      seconds.
+#   2. A recording through pauses holds the frames of an uninterrupted run.
+#   3. F1 shows the help over the picture, any key takes it away (the
+#      paused picture is as before); the window has its icon.
+#   4. --loop starts the show again from power-on after its end.
+#  Terminal:
+#   5. The help and the paused frame as text; Page Down and F9 as in the window.
+#   6. 256 and 16 colours by --colors, or chosen from COLORTERM and terminfo.
+#   7. A terminal that grew while the demo played keeps no half block after it.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_packages xvfb xdotool x11-utils tmux ffmpeg imagemagick python3 pulseaudio ||
+    { echo "FAILED: could not install xvfb xdotool x11-utils tmux ffmpeg imagemagick python3 pulseaudio"; exit 1; }
+[ -n "${1:-}" ] || [ -x build/release/meridovante ] || scripts/setup.sh release >/dev/null
+binary=$(realpath "${1:-build/release/meridovante}")
+out=$(realpath -m build/check-player)
+rm -rf "$out"
+mkdir -p "$out"
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+# A sanitizer build reports every leak but the system libraries' named there.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+socket="meridovante-player-$$"
+children=()
+source scripts/desktop.sh
+start_desktop "$out/desktop" || { echo "FAILED: no virtual desktop"; exit 1; }
+export SDL_AUDIODRIVER=pulseaudio
+cleanup() {
+    for pid in "${children[@]}" "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    tmux -L "$socket" kill-server 2>/dev/null
+}
+trap cleanup EXIT
+
+# same_as_headless FILE FIRST: FILE holds the frames from FIRST on, and their
+# sound, exactly as a headless recording starting there.
+same_as_headless() {
+    local file=$1 first=$2 frames ref
+    frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$file")
+    [ -n "$frames" ] && [ "$frames" -gt 0 ] || { echo "  $file: no frames"; return 1; }
+    ref="$out/headless-$first-$frames.mkv"
+    "$binary" --record "$ref" --time 12:00:00.00 --start-frame "$first" --frames $((first + frames - 1)) \
+        >/dev/null 2>"$ref.log" || { echo "  the headless recording failed:"; cat "$ref.log"; return 1; }
+    python3 - "$file" "$ref" "$frames" <<'PY'
+import subprocess, sys
+def video(f):
+    lines = subprocess.run(["ffmpeg", "-v", "error", "-i", f, "-map", "0:v", "-f", "framemd5", "-"],
+                           capture_output=True, text=True).stdout.splitlines()
+    return [l.split(",")[-1].strip() for l in lines if not l.startswith("#")]
+def sound(f):
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", f, "-map", "0:a", "-f", "s16le", "-"],
+                          capture_output=True).stdout
+file, ref, frames = sys.argv[1], sys.argv[2], int(sys.argv[3])
+v, rv = video(file), video(ref)[:frames]
+s, rs = sound(file), sound(ref)
+whole = len(s) - 2 * 710  # all but the last frame's sound
+print(f"  {frames} frames from {ref.split('-')[-2]}: pictures {'equal' if v == rv else 'DIFFER'}, "
+      f"sound {'equal' if s[:whole] == rs[:whole] else 'DIFFERS'} ({whole // 2} samples)")
+sys.exit(0 if v == rv and whole > 0 and s[:whole] == rs[:whole] else 1)
+PY
+}
+
+# recorded_from LOG N: the frame the N-th recording (from 0) of a run started at.
+recorded_from() {
+    sed -n "s/^meridovante: recording .*meridovante-$(printf %04d "$2")\.mkv from frame \([0-9]*\)$/\1/p" "$1"
+}
+
+# Each key on its own, a little apart, as a viewer presses them.
+key() {
+    for k in "$@"; do
+        xdotool key --window "$window" "$k"
+        sleep 0.25
+    done
+}
+# A recording of the frame on screen and the two after it, paused.
+record_three() { key F9 period period F9 period; }
+
+# 1. Jumps, paused, from every effect; Page Up.
+mkdir -p "$out/jumps" && cd "$out/jumps" || exit 1
+"$binary" --window --time 12:00:00.00 --stats >out.txt 2>err.txt &
+demo=$!
+children+=($demo)
+window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
+sleep 1
+key space
+expected=(719 2000 2200 2552 2800 2965)
+for first in "${expected[@]}"; do
+    key Next
+    record_three
+done
+key space
+sleep 4  # into the checkerboard by more than the few seconds Page Up allows
+key space Prior
+record_three  # the checkerboard's start again
+key Prior
+record_three  # in its first seconds: the rotozoom's
+expected+=(2965 2800)
+key Escape
+wait "$demo"
+status=$?
+cd - >/dev/null || exit 1
+check "the run ends with status 0 (got $status)" test "$status" -eq 0
+check "and its closing text, once" test "$(grep -c "A COVID-inspired demo by:" "$out/jumps/out.txt")" -eq 1
+for i in "${!expected[@]}"; do
+    from=$(recorded_from "$out/jumps/err.txt" "$i")
+    check "jump $((i + 1)) lands on frame ${expected[$i]} (got ${from:-none})" test "$from" = "${expected[$i]}"
+    check "its frames and sound are a headless run's from there" \
+        same_as_headless "$out/jumps/meridovante-$(printf %04d "$i").mkv" "${from:-0}"
+done
+grep "stats: jump" "$out/jumps/err.txt" | sed 's/^/  /'
+
+# 2 and 3. Pauses in a recording; the help; the icon.
+mkdir -p "$out/pauses" && cd "$out/pauses" || exit 1
+"$binary" --window --time 12:00:00.00 >out.txt 2>err.txt &
+demo=$!
+children+=($demo)
+window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
+sleep 1.5
+key F9
+sleep 1
+key space
+sleep 1
+import -window root before.png
+key F1
+sleep 0.3
+import -window root help.png
+key x
+sleep 0.3
+import -window root after.png
+key space
+sleep 0.7
+key space
+sleep 0.5
+key space
+sleep 1
+key F9
+icon=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -o "Icon ([0-9]* x [0-9]*)" | head -1)
+key Escape
+wait "$demo"
+status=$?
+cd - >/dev/null || exit 1
+check "the paused run ends with status 0 (got $status)" test "$status" -eq 0
+from=$(recorded_from "$out/pauses/err.txt" 0)
+check "a recording through three pauses is an uninterrupted run's" \
+    same_as_headless "$out/pauses/meridovante-0000.mkv" "${from:-0}"
+panel() { convert "$1" -fill black +opaque "#0000AA" -fill white -opaque "#0000AA" -colorspace gray -format "%[fx:mean]" info:; }
+before=$(panel "$out/pauses/before.png")
+with=$(panel "$out/pauses/help.png")
+echo "  the help's blue panel: $with of the display with it, $before without"
+check "F1 shows the help over the picture" awk -v a="$before" -v b="$with" 'BEGIN { exit !(b > a + 0.02) }'
+differing=$(compare -metric AE "$out/pauses/before.png" "$out/pauses/after.png" null: 2>&1)
+check "any key takes it away: the paused picture as before ($differing pixels differ)" test "${differing%%.*}" -eq 0
+check "the window's icon ($icon)" test "$icon" = "Icon (48 x 48)"
+
+# 4. The loop: the show's end, then power-on again.
+mkdir -p "$out/loop" && cd "$out/loop" || exit 1
+"$binary" --window --time 12:00:00.00 --loop --effect checkerboard --start-frame 1 >/dev/null 2>&1
+check "--effect and --start-frame together are refused (status $?)" test $? -eq 2
+"$binary" --window --time 12:00:00.00 --loop --start-frame 5640 >out.txt 2>err.txt &
+demo=$!
+children+=($demo)
+window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
+sleep 6  # the run ahead to frame 5640, the show's last 50 frames, and into the new one
+key space
+record_three
+key Escape
+wait "$demo"
+status=$?
+cd - >/dev/null || exit 1
+from=$(recorded_from "$out/loop/err.txt" 0)
+check "after the show's end the loop is back in its first effect (frame ${from:-none})" test "${from:-9999}" -le 718
+check "as a run from power-on" same_as_headless "$out/loop/meridovante-0000.mkv" "${from:-0}"
+check "the looping run ends with status 0 (got $status) and one closing text" \
+    test "$status" -eq 0 -a "$(grep -c "A COVID-inspired demo by:" "$out/loop/out.txt")" -eq 1
+
+# 5 to 7: the terminal.
+pane_env="env PS1='$ ' SDL_AUDIODRIVER=$SDL_AUDIODRIVER PULSE_SERVER=$PULSE_SERVER TERM=tmux-256color"
+start_pane() {  # start_pane COLUMNS ROWS
+    tmux -L "$socket" kill-server 2>/dev/null
+    while tmux -L "$socket" has-session 2>/dev/null; do sleep 0.1; done
+    tmux -L "$socket" -f /dev/null new-session -d -s check -x "$1" -y "$2" "$pane_env bash --norc -i"
+    tmux -L "$socket" set -g default-terminal tmux-256color >/dev/null
+    sleep 0.5
+}
+pane() { tmux -L "$socket" capture-pane -t check -p "$@"; }
+# Each key on its own, a little apart (a terminal reads what comes together at once).
+send() {
+    for k in "$@"; do
+        tmux -L "$socket" send-keys -t check "$k"
+        sleep 0.3
+    done
+}
+wait_for() {  # wait_for TEXT: until the pane shows it (ten seconds at most)
+    for _ in $(seq 100); do pane | grep -qF "$1" && return 0; sleep 0.1; done
+    return 1
+}
+
+mkdir -p "$out/terminal"
+start_pane 160 50
+send "cd '$out/terminal'; '$binary' --terminal --time 12:00:00.00 2>err.txt; echo status=\$?"
+send Enter
+sleep 1.5
+send F1
+check "F1: the help in the terminal" wait_for "Meridovante: the keys"
+send x
+sleep 0.3
+check "any key takes it away" bash -c "! tmux -L '$socket' capture-pane -t check -p | grep -qF 'Meridovante: the keys'"
+send Space NPage
+check "paused, Page Down: the dots' first frame" wait_for "paused at frame 719 (dots)"
+send F9 . . F9 .
+send Escape
+check "Escape ends the demo: status 0 and the closing text" wait_for "status=0"
+check "no half block is left" bash -c "! tmux -L '$socket' capture-pane -t check -p | grep -q '▀'"
+check "the terminal's recording is a headless run's from there" \
+    same_as_headless "$out/terminal/meridovante-0000.mkv" "$(recorded_from "$out/terminal/err.txt" 0)"
+
+# colours CHOICE ENVIRONMENT: the foreground codes the pane shows for --colors CHOICE.
+colours() {
+    start_pane 100 30
+    send "$2 '$binary' --terminal --mute --time 12:00:00.00 --start-frame 2000 $1" Enter
+    sleep 1.5
+    pane -e >"$out/terminal/colours.txt"
+    send Escape
+    sleep 0.5
+    python3 - "$out/terminal/colours.txt" <<'PY'
+import re, sys
+kinds = set()
+for sgr in re.findall(r"\x1b\[([0-9;]*)m", open(sys.argv[1], encoding="utf-8", errors="replace").read()):
+    p = sgr.split(";")
+    i = 0
+    while i < len(p):
+        if p[i] in ("38", "48") and i + 1 < len(p):
+            kinds.add("24-bit" if p[i + 1] == "2" else "palette")
+            i += 5 if p[i + 1] == "2" else 3
+            continue
+        if p[i].isdigit() and (30 <= int(p[i]) <= 37 or 40 <= int(p[i]) <= 47 or 90 <= int(p[i]) <= 107):
+            kinds.add("basic")
+        i += 1
+print(" ".join(sorted(kinds)))
+PY
+}
+shown=$(colours "--colors 256" "")
+check "--colors 256: the palette's colours only ($shown)" test "$shown" = "palette"
+shown=$(colours "--colors 16" "")
+check "--colors 16: the basic colours only ($shown)" test "$shown" = "basic"
+shown=$(colours "" "env -u COLORTERM")
+check "without COLORTERM on tmux-256color: the palette ($shown)" test "$shown" = "palette"
+shown=$(colours "" "env COLORTERM=truecolor")
+check "with COLORTERM=truecolor: 24-bit colours ($shown)" test "$shown" = "24-bit"
+
+start_pane 80 24
+send "for i in \$(seq 40); do echo line \$i; done; '$binary' --terminal --mute --time 12:00:00.00; echo status=\$?"
+send Enter
+sleep 2
+tmux -L "$socket" resize-window -t check -x 120 -y 40
+sleep 1.5
+send Escape
+wait_for "status=0" >/dev/null
+check "after growing the terminal, no half block is left on the main screen" bash -c "! tmux -L '$socket' capture-pane -t check -p | grep -q '▀'"
+exit $((failures > 0))

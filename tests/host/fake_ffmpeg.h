@@ -1,0 +1,45 @@
+// A stand-in ffmpeg on the PATH that keeps the two streams it is sent.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_binary.h"
+
+namespace host_testing {
+
+// An "ffmpeg" that writes the raw video (fd 3) and sound (fd 4) beside itself.
+class FakeFfmpeg {
+public:
+    FakeFfmpeg() : savedPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string script = scratch_.path("ffmpeg");
+        std::ofstream(script)
+            << "#!/bin/sh\nd=$(dirname \"$0\")\ncat <&3 >\"$d/video.raw\" &\ncat <&4 >\"$d/audio.raw\"\nwait\n";
+        chmod(script.c_str(), 0755);
+        setenv("PATH", (scratch_.root().string() + ":" + savedPath_).c_str(), 1);
+    }
+    ~FakeFfmpeg() { setenv("PATH", savedPath_.c_str(), 1); }
+
+    std::vector<uint32_t> video() const { return words<uint32_t>("video.raw"); }
+    std::vector<int16_t> audio() const { return words<int16_t>("audio.raw"); }
+    std::string path(const std::string& name) const { return scratch_.path(name); }
+
+private:
+    template <class T>
+    std::vector<T> words(const std::string& name) const {
+        const std::string bytes = testing_support::readFile(scratch_.path(name));
+        std::vector<T> out(bytes.size() / sizeof(T));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+        return out;
+    }
+
+    testing_support::ScratchFolder scratch_;
+    std::string savedPath_;
+};
+
+}  // namespace host_testing
