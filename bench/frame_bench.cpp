@@ -31,7 +31,7 @@ struct Span {
 
 // The sequence: which effect runs in which frames.
 constexpr Span kSequence[] = {
-    {"hxlogo", 1, 718},      {"dots", 719, 1999},     {"plasma", 2000, 2199}, {"mickey", 2200, 2551},
+    {"hxlogo", 1, 718},       {"dots", 719, 1999},      {"plasma", 2000, 2199},       {"mickey", 2200, 2551},
     {"keftales", 2552, 2799}, {"rotozoom", 2800, 2964}, {"checkerboard", 2965, 5689},
 };
 

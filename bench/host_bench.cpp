@@ -21,7 +21,8 @@ pc::RgbFrame blockPicture() {
     for (int y = 0; y < 400; ++y) {
         f.sameAsAbove[size_t(y)] = y % 4 != 0;
         for (int x = 0; x < 720; ++x)
-            f.pixels[size_t(y) * 720 + size_t(x)] = y % 4 ? f.pixels[size_t(y - 1) * 720 + size_t(x)] : random() & 0xFFFFFF;
+            f.pixels[size_t(y) * 720 + size_t(x)] =
+                y % 4 ? f.pixels[size_t(y - 1) * 720 + size_t(x)] : random() & 0xFFFFFF;
     }
     return f;
 }

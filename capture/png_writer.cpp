@@ -43,8 +43,7 @@ bool encode(png_structp png, png_infop info, OutputFile& out, int width, int hei
 
 }  // namespace
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
-              std::string& error) {
+bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, std::string& error) {
     if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height)) {
         error = "no picture to write";
         return false;

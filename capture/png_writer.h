@@ -9,8 +9,7 @@ namespace capture {
 
 // Writes 0x00RRGGBB pixels, row by row, as an 8-bit RGB PNG. False (with the
 // reason in `error`) when the file cannot be written.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
-              std::string& error);
+bool writePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, std::string& error);
 
 // The first "<stem>NNNN.png" in `folder` that does not exist yet.
 std::string freshName(const std::string& folder, const std::string& stem, const std::string& extension);

@@ -1,9 +1,8 @@
 // The C runtime pieces pc/api.h names, over DOS: formatted output, file
 // streams on DOS handles, stat, exit; and the program's start and end.
-#include "pc/api.h"
-
 #include "dos/dos.h"
 #include "dos/testing.h"
+#include "pc/api.h"
 #include "src/main.h"
 
 // The critical-error and Ctrl+Break handlers (entries.S).

@@ -4,9 +4,8 @@
 // in use; free neighbours merge as allocation walks past them. The heap
 // starts with 1 KiB, as a C start-up gives it, and grows once on request to
 // all the segment allows.
-#include "pc/api.h"
-
 #include "dos/dos.h"
+#include "pc/api.h"
 
 namespace dos {
 

@@ -30,9 +30,10 @@ void line(uint32_t frame, uint32_t tick, uint32_t work, uint64_t start) {
     if (!g_log) return;
     if (g_used > sizeof g_lines - 56) flush();
     // The start in counts below 2^32 (an hour), enough for a show.
-    g_used = uint16_t(g_used + pc::snprintf(g_lines + g_used, 56, "%lu %lu %lu %lu\r\n", static_cast<unsigned long>(frame),
-                                            static_cast<unsigned long>(tick), static_cast<unsigned long>(work),
-                                            static_cast<unsigned long>(uint32_t(start))));
+    g_used =
+        uint16_t(g_used + pc::snprintf(g_lines + g_used, 56, "%lu %lu %lu %lu\r\n", static_cast<unsigned long>(frame),
+                                       static_cast<unsigned long>(tick), static_cast<unsigned long>(work),
+                                       static_cast<unsigned long>(uint32_t(start))));
 }
 
 // The time in interval-timer counts since the program's timer started: the

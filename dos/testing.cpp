@@ -174,7 +174,6 @@ void deliverKey() {
     if (g_keyPending && interruptsEnabled()) pressEscape();
 }
 
-
 void frameStarted(uint32_t frame) {
 #ifdef MERIDOV_FRAME_LOG
     measure::frameStarted(frame);
@@ -247,9 +246,7 @@ void start() {
                 if (at < length && tail[at] != ' ' && tail[at] != '\t') badSwitch(tail + word, at + 1 - word);
                 wantsLog = true;
                 break;
-            case '?':
-                print(kUsage);
-                pc::exit(0);
+            case '?': print(kUsage); pc::exit(0);
             default: badSwitch(tail + word, 2);
         }
     }
@@ -293,8 +290,7 @@ void finish() {
 }
 
 void mainFlowRead(uint16_t port, uint8_t value) {
-    const bool frame =
-        port == 0x3DA && (value & 0x08) && g_last.read && g_last.port == 0x3DA && !(g_last.value & 0x08);
+    const bool frame = port == 0x3DA && (value & 0x08) && g_last.read && g_last.port == 0x3DA && !(g_last.value & 0x08);
     g_last = Access{port, true, value};
 #ifdef MERIDOV_FRAME_LOG
     if (port == 0x3DA && !frame) measure::presentStarted();

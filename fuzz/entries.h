@@ -120,8 +120,7 @@ void requireDrawingsKeepTo(pc::Machine& m, Range readable, Range screen, Draws d
         draws();
         require(sameOutside(all, prepared, screen), "a drawing wrote outside its screen");
         const uint8_t* drawn = all.data() + screen.start;
-        if (canary == 0x00)
-            firstScreen.assign(drawn, drawn + screen.count);
+        if (canary == 0x00) firstScreen.assign(drawn, drawn + screen.count);
         else
             require(std::memcmp(drawn, firstScreen.data(), screen.count) == 0,
                     "a drawing read memory that is not its own");
@@ -240,10 +239,8 @@ inline void loadAndDrawSprites(std::span<const uint8_t> input) {
 inline std::vector<std::string> splitLines(std::span<const uint8_t> input) {
     std::vector<std::string> out(1);
     for (const uint8_t c : input) {
-        if (c == '\n')
-            out.emplace_back();
-        else
-            out.back().push_back(char(c));
+        if (c == '\n') out.emplace_back();
+        else out.back().push_back(char(c));
     }
     if (out.back().empty()) out.pop_back();
     return out;

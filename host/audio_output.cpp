@@ -38,8 +38,8 @@ bool AudioOutput::open(std::string& error) {
     buffer_ = std::make_unique<PlayoutBuffer>(target, target + size_t(spec_.freq) / 4);
     mono_.resize(spec_.samples);
     description_ = std::to_string(spec_.freq) + " Hz, " + std::to_string(spec_.channels) + " channel(s), " +
-                   std::to_string(spec_.samples) + "-sample blocks, " + std::to_string(kBufferedMs) +
-                   " ms buffered, " + SDL_GetCurrentAudioDriver();
+                   std::to_string(spec_.samples) + "-sample blocks, " + std::to_string(kBufferedMs) + " ms buffered, " +
+                   SDL_GetCurrentAudioDriver();
     return true;
 }
 

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options.version) {
-        std::printf("meridovante %s\n%s\n", MERIDOVANTE_VERSION, host::describeDataFolder(parsed.options.folder).c_str());
+        std::printf("meridovante %s\n%s\n", MERIDOVANTE_VERSION,
+                    host::describeDataFolder(parsed.options.folder).c_str());
         return 0;
     }
     return host::runDemo(parsed.options, stdout, stderr);

@@ -77,8 +77,9 @@ std::string badWatching(const Options& o, const Given& given) {
                (recording ? "--record" : "--headless");
     if (o.loop && writesCaptures(o)) return "--loop starts the show again, which a capture of one run cannot follow";
     if (o.colours != TerminalColours::Automatic && (recording || headless || o.frontEnd == FrontEndKind::Window))
-        return std::string("--colors is for the terminal; it does nothing with ") +
-               (recording ? "--record" : headless ? "--headless" : "--window");
+        return std::string("--colors is for the terminal; it does nothing with ") + (recording  ? "--record"
+                                                                                     : headless ? "--headless"
+                                                                                                : "--window");
     return {};
 }
 
@@ -198,6 +199,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
              if (f) o.screenshots.push_back(*f);
              return f.has_value();
          }},
+        // clang-format off
         {"--wav", [&](const std::string& v) { o.wavPath = v; return !v.empty(); }},
         {"--trace", [&](const std::string& v) { o.tracePath = v; return !v.empty(); }},
         {"--summary", [&](const std::string& v) { o.summaryPath = v; return !v.empty(); }},
@@ -205,6 +207,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         {"--opl-ticks", [&](const std::string& v) { o.oplTicksPath = v; return !v.empty(); }},
         {"--dir", [&](const std::string& v) { o.folder = v; return !v.empty(); }},
         {"--record", [&](const std::string& v) { o.recordPath = v; return !v.empty(); }},
+        // clang-format on
         {"--scale",
          [&](const std::string& v) {
              given.scale = true;

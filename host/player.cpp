@@ -101,9 +101,9 @@ private:
     std::vector<int16_t> sound_, pendingSound_;
     uint64_t lastFrame_ = 0;  // the frame the program presented last
     bool endRequested_ = false;
-    bool waiting_ = false;        // the PC waits for an answer to its last message
+    bool waiting_ = false;       // the PC waits for an answer to its last message
     std::vector<uint8_t> keys_;  // pressed since the PC last went on
-    bool viewerEnded_ = false;  // Escape, or the window closed: no --loop
+    bool viewerEnded_ = false;   // Escape, or the window closed: no --loop
     std::optional<uint64_t> pendingJump_;
 
     // The shared picture, as far as the front-end's pictures have seen it.
@@ -277,12 +277,9 @@ std::string Viewer::jump(Jump where) {
     const uint64_t shown = lastFrame_ + 1;
     const size_t effect = effectAt(shown);
     if (where == Jump::NextEffect) {
-        if (effect + 1 < kShowEffects.size())
-            pendingJump_ = kShowEffects[effect + 1].first;
-        else if (options_.loop)
-            pendingJump_ = kShowEffects.front().first;
-        else
-            return "the last effect";
+        if (effect + 1 < kShowEffects.size()) pendingJump_ = kShowEffects[effect + 1].first;
+        else if (options_.loop) pendingJump_ = kShowEffects.front().first;
+        else return "the last effect";
     } else {
         const uint64_t within = uint64_t(kPreviousWithin * hz_);
         const bool early = effect > 0 && shown < kShowEffects[effect].first + within;
@@ -389,10 +386,8 @@ void Viewer::updatePicture(KeptPicture& picture) const {
         std::memcpy(&frame.pixels[size_t(y) * size_t(shared.width)], &shared.pixels[size_t(y) * size_t(shared.width)],
                     size_t(shared.width) * sizeof(uint32_t));
     }
-    if (shared.hasSameAsAbove)
-        frame.sameAsAbove.assign(shared.sameAsAbove, shared.sameAsAbove + shared.height);
-    else
-        frame.sameAsAbove.clear();
+    if (shared.hasSameAsAbove) frame.sameAsAbove.assign(shared.sameAsAbove, shared.sameAsAbove + shared.height);
+    else frame.sameAsAbove.clear();
     picture.generation = generation_;
 }
 

@@ -63,10 +63,8 @@ void PlayerControls::onRetrace(Console& console) {
     stepping_ = false;  // this retrace is the step
     if (!recorder_) return;
     // The sound since the last retrace belongs to the last frame recorded.
-    if (stopRecording_)
-        finishRecording(console);
-    else
-        failed([&] { recorder_->onRetrace(console); });
+    if (stopRecording_) finishRecording(console);
+    else failed([&] { recorder_->onRetrace(console); });
 }
 
 void PlayerControls::onFrame(Console& console, uint64_t frame) {
@@ -120,10 +118,8 @@ bool PlayerControls::keyDown(Console& console, std::optional<PlayerAction> actio
     switch (*action) {
         case PlayerAction::Pause:
             paused_ = !paused_;
-            if (paused_)
-                watching_.hold();
-            else
-                watching_.release();
+            if (paused_) watching_.hold();
+            else watching_.release();
             break;
         case PlayerAction::Step:
             if (!paused_) watching_.hold();
@@ -181,9 +177,9 @@ void PlayerControls::pictureShown() {
     if (!jumped_ || !jumpAsked_) return;
     const double ms = std::chrono::duration<double, std::milli>(watching_.clock()->now() - *jumpAsked_).count();
     if (options_.stats)
-        std::fprintf(messages_,
-                     "meridovante: stats: jump to frame %llu (%s): %.1f ms from the key to its first picture\n",
-                     (unsigned long long)shownFrame(), std::string(kShowEffects[effectAt(shownFrame())].name).c_str(), ms);
+        std::fprintf(
+            messages_, "meridovante: stats: jump to frame %llu (%s): %.1f ms from the key to its first picture\n",
+            (unsigned long long)shownFrame(), std::string(kShowEffects[effectAt(shownFrame())].name).c_str(), ms);
     jumpAsked_.reset();
     jumped_ = false;
 }
@@ -196,8 +192,7 @@ void PlayerControls::say(const std::string& text) {
 Overlay PlayerControls::overlay() const {
     Overlay o;
     if (help_) o.help = keyHelpLines();
-    if (!said_.empty() && watching_.clock()->now() < saidUntil_)
-        o.message = said_;
+    if (!said_.empty() && watching_.clock()->now() < saidUntil_) o.message = said_;
     else if (paused_)
         o.message = "paused at frame " + std::to_string(shownFrame()) + " (" +
                     std::string(kShowEffects[effectAt(shownFrame())].name) + ")";
@@ -233,7 +228,8 @@ void PlayerControls::toggleRecording(Console& console) {
             recorder_->onRetrace(console);
         }))
         return;
-    std::fprintf(messages_, "meridovante: recording %s from frame %llu\n", path.c_str(), (unsigned long long)shownFrame());
+    std::fprintf(messages_, "meridovante: recording %s from frame %llu\n", path.c_str(),
+                 (unsigned long long)shownFrame());
     say("recording " + path.substr(path.rfind('/') + 1));
 }
 

@@ -55,15 +55,14 @@ std::vector<std::string> ffmpegArguments(const std::string& output, int width, i
     return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-xerror", "-y",
             // Video on fd 3. Both inputs are fully described, so ffmpeg need not
             // read ahead in one pipe while the other fills up.
-            "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", pixels, "-video_size", std::to_string(width) + "x" + std::to_string(height),
-            "-framerate", std::to_string(rate.num) + "/" + std::to_string(rate.den), "-thread_queue_size", "64",
-            "-i", "pipe:3",
+            "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", pixels, "-video_size",
+            std::to_string(width) + "x" + std::to_string(height), "-framerate",
+            std::to_string(rate.num) + "/" + std::to_string(rate.den), "-thread_queue_size", "64", "-i", "pipe:3",
             // Sound on fd 4.
-            "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", std::to_string(sampleRateHz), "-ac", "1", "-thread_queue_size", "64", "-i",
-            "pipe:4",
-            "-map", "0:v", "-map", "1:a",
-            "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-slicecrc", "1", "-threads", "4",
-            "-aspect", "4:3", "-c:a", "flac", "-f", "matroska", output};
+            "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", std::to_string(sampleRateHz), "-ac", "1",
+            "-thread_queue_size", "64", "-i", "pipe:4", "-map", "0:v", "-map", "1:a", "-c:v", "ffv1", "-level", "3",
+            "-g", "1", "-slices", "4", "-slicecrc", "1", "-threads", "4", "-aspect", "4:3", "-c:a", "flac", "-f",
+            "matroska", output};
 }
 
 std::string ffmpegOutputFile(const std::string& path) {
@@ -279,7 +278,8 @@ void RecordFrontEnd::launch(const Console& console) {
     if (spawned != 0) {
         pid_ = -1;
         launched_ = false;
-        failed(spawned == ENOENT ? "ffmpeg is not on the PATH" : std::string("cannot start ffmpeg: ") + std::strerror(spawned));
+        failed(spawned == ENOENT ? "ffmpeg is not on the PATH"
+                                 : std::string("cannot start ffmpeg: ") + std::strerror(spawned));
     }
     made_ = made_ || regular_;  // ffmpeg writes the file from its start
 }

@@ -186,8 +186,8 @@ double cpuSeconds() {
 }
 
 void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s,
-                std::optional<std::chrono::steady_clock::time_point> firstShown, std::chrono::steady_clock::time_point start,
-                double wallSeconds, double cpu) {
+                std::optional<std::chrono::steady_clock::time_point> firstShown,
+                std::chrono::steady_clock::time_point start, double wallSeconds, double cpu) {
     const double virtualSeconds = pc::toSeconds(m.scheduler().now());
     std::fprintf(err,
                  "meridovante: stats: %llu frames presented, %llu display frames dropped (%llu retraces, "
@@ -434,7 +434,8 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
 }
 
 int runDemo(const Options& options, std::FILE* out, std::FILE* err) {
-    return runProgram(options, [] { return int(meridovante::main()); }, out, err, kShowLastFrame);
+    return runProgram(
+        options, [] { return int(meridovante::main()); }, out, err, kShowLastFrame);
 }
 
 }  // namespace host

@@ -15,7 +15,7 @@ namespace host {
 
 // Exit statuses of the binary besides the program's own (0, or 1 on its
 // fatal paths) and 128 + N for a run ended by signal N.
-inline constexpr int kExitBadOptions = 2;     // found before the run: nothing ran
+inline constexpr int kExitBadOptions = 2;  // found before the run: nothing ran
 inline constexpr int kExitMachineFault = 3;
 inline constexpr int kExitCaptureFailed = 4;  // a capture asked for was not written in full
 

@@ -15,7 +15,7 @@ int sourceColumn(int x, int w, int width) { return int((int64_t(x) * 2 + 1) * wi
 // frames.
 struct Columns {
     int w = -1, width = -1;
-    std::vector<int> source;     // the picture column of each host column
+    std::vector<int> source;      // the picture column of each host column
     std::vector<uint8_t> widths;  // host columns each picture column covers
     bool oneOrTwo = false;
 };

@@ -18,6 +18,7 @@ struct Entry {
 };
 
 // The keys of a US 102-key keyboard, in set-1 order.
+// clang-format off
 constexpr Entry kKeys[] = {
     {SDL_SCANCODE_ESCAPE, 0x01, false},       {SDL_SCANCODE_1, 0x02, false},
     {SDL_SCANCODE_2, 0x03, false},            {SDL_SCANCODE_3, 0x04, false},
@@ -73,14 +74,17 @@ constexpr Entry kKeys[] = {
     {SDL_SCANCODE_LGUI, 0x5B, true},          {SDL_SCANCODE_RGUI, 0x5C, true},
     {SDL_SCANCODE_APPLICATION, 0x5D, true},
 };
+// clang-format on
 
 // Grey keys that share their code with a keypad key: with Shift held the
 // keyboard takes Shift back around them, so the PC does not see a shifted keypad key.
 bool shiftWrapped(SDL_Scancode key) {
     switch (key) {
+        // clang-format off
         case SDL_SCANCODE_HOME: case SDL_SCANCODE_UP: case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_LEFT:
         case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_END: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_PAGEDOWN:
         case SDL_SCANCODE_INSERT: case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_DIVIDE: return true;
+        // clang-format on
         default: return false;
     }
 }
@@ -97,19 +101,24 @@ std::optional<Set1Key> set1Key(SDL_Scancode key) {
 
 std::optional<TypedKey> keyForCharacter(char c) {
     static constexpr std::pair<char, SDL_Scancode> kPlain[] = {
-        {'1', SDL_SCANCODE_1}, {'2', SDL_SCANCODE_2}, {'3', SDL_SCANCODE_3}, {'4', SDL_SCANCODE_4},
-        {'5', SDL_SCANCODE_5}, {'6', SDL_SCANCODE_6}, {'7', SDL_SCANCODE_7}, {'8', SDL_SCANCODE_8},
-        {'9', SDL_SCANCODE_9}, {'0', SDL_SCANCODE_0}, {'-', SDL_SCANCODE_MINUS}, {'=', SDL_SCANCODE_EQUALS},
-        {'[', SDL_SCANCODE_LEFTBRACKET}, {']', SDL_SCANCODE_RIGHTBRACKET}, {';', SDL_SCANCODE_SEMICOLON},
-        {'\'', SDL_SCANCODE_APOSTROPHE}, {'`', SDL_SCANCODE_GRAVE}, {'\\', SDL_SCANCODE_BACKSLASH},
-        {',', SDL_SCANCODE_COMMA}, {'.', SDL_SCANCODE_PERIOD}, {'/', SDL_SCANCODE_SLASH},
-        {' ', SDL_SCANCODE_SPACE}, {'\t', SDL_SCANCODE_TAB}, {'\r', SDL_SCANCODE_RETURN},
-        {'\n', SDL_SCANCODE_RETURN}, {'\x7F', SDL_SCANCODE_BACKSPACE}, {'\b', SDL_SCANCODE_BACKSPACE},
-        {'\x1B', SDL_SCANCODE_ESCAPE},
+        {'1', SDL_SCANCODE_1},           {'2', SDL_SCANCODE_2},
+        {'3', SDL_SCANCODE_3},           {'4', SDL_SCANCODE_4},
+        {'5', SDL_SCANCODE_5},           {'6', SDL_SCANCODE_6},
+        {'7', SDL_SCANCODE_7},           {'8', SDL_SCANCODE_8},
+        {'9', SDL_SCANCODE_9},           {'0', SDL_SCANCODE_0},
+        {'-', SDL_SCANCODE_MINUS},       {'=', SDL_SCANCODE_EQUALS},
+        {'[', SDL_SCANCODE_LEFTBRACKET}, {']', SDL_SCANCODE_RIGHTBRACKET},
+        {';', SDL_SCANCODE_SEMICOLON},   {'\'', SDL_SCANCODE_APOSTROPHE},
+        {'`', SDL_SCANCODE_GRAVE},       {'\\', SDL_SCANCODE_BACKSLASH},
+        {',', SDL_SCANCODE_COMMA},       {'.', SDL_SCANCODE_PERIOD},
+        {'/', SDL_SCANCODE_SLASH},       {' ', SDL_SCANCODE_SPACE},
+        {'\t', SDL_SCANCODE_TAB},        {'\r', SDL_SCANCODE_RETURN},
+        {'\n', SDL_SCANCODE_RETURN},     {'\x7F', SDL_SCANCODE_BACKSPACE},
+        {'\b', SDL_SCANCODE_BACKSPACE},  {'\x1B', SDL_SCANCODE_ESCAPE},
     };
     static constexpr std::pair<char, char> kShifted[] = {
-        {'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'}, {'^', '6'}, {'&', '7'},
-        {'*', '8'}, {'(', '9'}, {')', '0'}, {'_', '-'}, {'+', '='}, {'{', '['}, {'}', ']'},
+        {'!', '1'}, {'@', '2'},  {'#', '3'}, {'$', '4'},  {'%', '5'}, {'^', '6'}, {'&', '7'},
+        {'*', '8'}, {'(', '9'},  {')', '0'}, {'_', '-'},  {'+', '='}, {'{', '['}, {'}', ']'},
         {':', ';'}, {'"', '\''}, {'~', '`'}, {'|', '\\'}, {'<', ','}, {'>', '.'}, {'?', '/'},
     };
     if (c >= 'a' && c <= 'z') return TypedKey{SDL_Scancode(SDL_SCANCODE_A + (c - 'a')), false};

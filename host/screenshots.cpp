@@ -15,8 +15,7 @@ void Screenshots::take(const pc::RgbFrame& picture) {
         std::string error;
         if (capture::writePng(path, shot.width, shot.height, shot.pixels, error))
             std::fprintf(messages_, "meridovante: screenshot %s\n", path.c_str());
-        else
-            std::fprintf(messages_, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
+        else std::fprintf(messages_, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
     });
 }
 

@@ -237,7 +237,8 @@ void TerminalFrontEnd::close() {
         for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &oldFatal_[i], nullptr);
         sigaction(SIGTSTP, &oldStop_, nullptr);
         started_ = false;
-        if (!audioWarning_.empty()) std::fprintf(stderr, "meridovante: %s; the demo played silent\n", audioWarning_.c_str());
+        if (!audioWarning_.empty())
+            std::fprintf(stderr, "meridovante: %s; the demo played silent\n", audioWarning_.c_str());
         audioWarning_.clear();
         if (messages_ && std::ftell(messages_) > 0) {
             std::rewind(messages_);

@@ -26,10 +26,12 @@ SDL_Scancode csiKey(char final, int n) {
         default: return SDL_SCANCODE_UNKNOWN;
     }
     switch (n) {
-        case 1: case 7: return SDL_SCANCODE_HOME;
+        case 1:
+        case 7: return SDL_SCANCODE_HOME;
         case 2: return SDL_SCANCODE_INSERT;
         case 3: return SDL_SCANCODE_DELETE;
-        case 4: case 8: return SDL_SCANCODE_END;
+        case 4:
+        case 8: return SDL_SCANCODE_END;
         case 5: return SDL_SCANCODE_PAGEUP;
         case 6: return SDL_SCANCODE_PAGEDOWN;
         case 11: return SDL_SCANCODE_F1;

@@ -29,9 +29,9 @@ struct TextSpan {
 };
 
 struct CellPicture {
-    int termCols = 0, termRows = 0;  // the terminal's size in cells
-    int left = 0, top = 0;           // the picture's first cell (0-based)
-    int cols = 0, rows = 0;          // the picture's size in cells
+    int termCols = 0, termRows = 0;      // the terminal's size in cells
+    int left = 0, top = 0;               // the picture's first cell (0-based)
+    int cols = 0, rows = 0;              // the picture's size in cells
     std::vector<uint32_t> upper, lower;  // 0x00RRGGBB, cols * rows each
     std::vector<TextSpan> text;          // over the picture and its margins
 

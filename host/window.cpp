@@ -115,9 +115,7 @@ public:
         } closing{*this};
         controls_.stop(console);
     }
-    FrontEndStats stats() const override {
-        return watching_.stats(presented_, 0);
-    }
+    FrontEndStats stats() const override { return watching_.stats(presented_, 0); }
     std::optional<std::chrono::steady_clock::time_point> firstShown() const override { return firstShown_; }
 
 private:
@@ -152,9 +150,9 @@ private:
     SDL_Surface* drawnSurface_ = nullptr;
     int drawnW_ = 0, drawnH_ = 0;
     Rect drawnRect_;
-    bool wholeSurface_ = true;           // the last draw covered the whole surface
-    std::vector<RowBand> bands_;         // otherwise the host rows it drew
-    int sizedForLines_ = 0;  // the picture height the window's size was chosen for
+    bool wholeSurface_ = true;    // the last draw covered the whole surface
+    std::vector<RowBand> bands_;  // otherwise the host rows it drew
+    int sizedForLines_ = 0;       // the picture height the window's size was chosen for
     bool resizedToProgram_ = false;
     bool endRequested_ = false;
     bool audioOpened_ = false;
@@ -230,9 +228,9 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Meridovante", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_) {
-        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(art::kIcon), art::kIconSize,
-                                                                   art::kIconSize, 32, art::kIconSize * 4,
-                                                                   SDL_PIXELFORMAT_RGB888)) {
+        if (SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(art::kIcon), art::kIconSize, art::kIconSize,
+                                                   32, art::kIconSize * 4, SDL_PIXELFORMAT_RGB888)) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
         }
@@ -362,8 +360,8 @@ bool WindowFrontEnd::drawIntoSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (!surface) return false;
     const Rect r = fitPicture(surface->w, surface->h, shown_.frame.height, !options_.smoothScaling);
-    const bool sameFormat = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                            surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool sameFormat =
+        surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     const bool nearest = !options_.smoothScaling && sameFormat;
     // Only the changed lines when the surface shows the picture before this one, in the same place.
     const bool some = nearest && !redraw_ && surface == drawnSurface_ && surface->w == drawnW_ &&
@@ -403,8 +401,7 @@ bool WindowFrontEnd::drawIntoSurface() {
         for (const RowBand& b : bands_) {
             if (!joined.empty() && b.top <= joined.back().bottom)
                 joined.back().bottom = std::max(joined.back().bottom, b.bottom);
-            else
-                joined.push_back(b);
+            else joined.push_back(b);
         }
         bands_ = std::move(joined);
     }

@@ -30,9 +30,7 @@ struct FarPtr {
     constexpr bool isNull() const { return segment == 0 && offset == 0; }
     // Pointer arithmetic moves the offset only and wraps at 64 KiB, as a
     // 16-bit offset register does.
-    constexpr FarPtr operator+(uint32_t delta) const {
-        return FarPtr{segment, uint16_t(offset + delta)};
-    }
+    constexpr FarPtr operator+(uint32_t delta) const { return FarPtr{segment, uint16_t(offset + delta)}; }
     friend constexpr bool operator==(FarPtr, FarPtr) = default;
 };
 
@@ -48,7 +46,10 @@ inline constexpr uint16_t kVideoSegment = 0xB800;
 struct U8 {
     uint8_t v;
     constexpr operator uint8_t() const { return v; }
-    constexpr U8& operator=(uint8_t x) { v = x; return *this; }
+    constexpr U8& operator=(uint8_t x) {
+        v = x;
+        return *this;
+    }
 };
 struct U16 {
     uint8_t b[2];
@@ -62,7 +63,10 @@ struct U16 {
 struct S16 {
     U16 raw;
     constexpr operator int16_t() const { return int16_t(uint16_t(raw)); }
-    constexpr S16& operator=(int16_t x) { raw = uint16_t(x); return *this; }
+    constexpr S16& operator=(int16_t x) {
+        raw = uint16_t(x);
+        return *this;
+    }
 };
 struct U32 {
     U16 lo, hi;
@@ -76,7 +80,10 @@ struct U32 {
 struct S32 {
     U32 raw;
     constexpr operator int32_t() const { return int32_t(uint32_t(raw)); }
-    constexpr S32& operator=(int32_t x) { raw = uint32_t(x); return *this; }
+    constexpr S32& operator=(int32_t x) {
+        raw = uint32_t(x);
+        return *this;
+    }
 };
 struct FarField {
     U16 offset, segment;
@@ -162,8 +169,7 @@ void jumpFar(FarPtr target);
 
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int snprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-int vsnprintf(char* buffer, size_t size, const char* format, va_list args)
-    __attribute__((format(printf, 3, 0)));
+int vsnprintf(char* buffer, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 [[noreturn]] void exit(int status);
 
 // Near heap in the data segment.

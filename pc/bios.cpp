@@ -102,8 +102,10 @@ void Bios::keyboardInterrupt() {
         }
     };
     switch (scan) {
+        // clang-format off
         case 0x2A: if (!extended) hold(kLeftShift); break;  // E0 2A is a fake shift around grey keys
         case 0x36: if (!extended) hold(kRightShift); break;
+        // clang-format on
         case 0x1D: hold(kCtrl); break;
         case 0x38: hold(kAlt); break;
         case 0x46: toggle(kScrollLockOn); break;

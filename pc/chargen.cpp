@@ -103,7 +103,9 @@ constexpr void drawGlyph(uint8_t code, int h, uint8_t* out) {
     for (int y = 0; y < h; ++y) {
         uint8_t bits = 0;
         switch (code) {
-            case 0x00: case 0x20: case 0xFF: bits = 0; break;
+            case 0x00:
+            case 0x20:
+            case 0xFF: bits = 0; break;
             case 0xB0: bits = (y & 1) ? 0x22 : 0x88; break;
             case 0xB1: bits = (y & 1) ? 0x55 : 0xAA; break;
             case 0xB2: bits = (y & 1) ? 0xDD : 0x77; break;

@@ -77,7 +77,8 @@ void Cpu::enter(const Entry& entry, Regs& regs) {
 void Cpu::callFar(FarPtr target, bool jump) {
     const Entry& entry = entryAt(target, jump ? "far jump" : "far call");
     if (machine_.trace().active())
-        machine_.trace().each([&](TraceObserver& o) { o.farTransfer(machine_.scheduler().now(), depth_, target, jump); });
+        machine_.trace().each(
+            [&](TraceObserver& o) { o.farTransfer(machine_.scheduler().now(), depth_, target, jump); });
     // A far call runs at the caller's level; the routine is not an interrupt.
     Regs none;
     const Nested level(nesting_);
@@ -93,7 +94,8 @@ void Cpu::softwareInterrupt(uint8_t number, Regs& regs) {
     enter(entry, regs);
     if_ = savedIf;  // IRET
     if (machine_.trace().active())
-        machine_.trace().each([&](TraceObserver& o) { o.softwareInterrupt(machine_.scheduler().now(), depth_, number, in, regs); });
+        machine_.trace().each(
+            [&](TraceObserver& o) { o.softwareInterrupt(machine_.scheduler().now(), depth_, number, in, regs); });
 }
 
 void Cpu::hardwareInterrupt(uint8_t vector) {

@@ -64,7 +64,7 @@ private:
     Machine& machine_;
     bool if_ = true;
     int depth_ = 0;
-    int nesting_ = 0;  // far calls and interrupts under way
+    int nesting_ = 0;                               // far calls and interrupts under way
     std::unordered_map<uint32_t, Entry> routines_;  // by linear address
     std::unordered_map<Routine, FarPtr> programRoutines_;
     uint16_t nextProgramOffset_ = 0x0010;

@@ -1,10 +1,11 @@
 #include "pc/crt.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "pc/fault.h"
 #include "pc/machine.h"
@@ -95,7 +96,8 @@ int Crt::close(File* file) {
 size_t Crt::read(void* destination, size_t size, size_t count, File* file) {
     const size_t got = std::fread(destination, size, count, checked(file)->host);
     if (machine_.trace().active())
-        machine_.trace().each([&](TraceObserver& o) { o.fileRead(machine_.scheduler().now(), size * count, size * got); });
+        machine_.trace().each(
+            [&](TraceObserver& o) { o.fileRead(machine_.scheduler().now(), size * count, size * got); });
     return got;
 }
 

@@ -175,7 +175,8 @@ void Dos::services(Regs& r) {
             const FarPtr to{r.ds, r.dx};
             m.setVector(r.al(), to);
             if (machine_.trace().active())
-                machine_.trace().each([&](TraceObserver& o) { o.vectorChanged(machine_.scheduler().now(), r.al(), from, to); });
+                machine_.trace().each(
+                    [&](TraceObserver& o) { o.vectorChanged(machine_.scheduler().now(), r.al(), from, to); });
             break;
         }
         case 0x35: {

@@ -27,9 +27,9 @@ class KeyboardController : public PortDevice {
 public:
     static constexpr uint16_t kDataPort = 0x60, kStatusPort = 0x64;
     // Status register bits.
-    static constexpr uint8_t kOutputFull = 0x01;     // a byte waits at port 60h
-    static constexpr uint8_t kSystemFlag = 0x04;     // set once the self test has passed
-    static constexpr uint8_t kNotInhibited = 0x10;   // the keylock is open
+    static constexpr uint8_t kOutputFull = 0x01;    // a byte waits at port 60h
+    static constexpr uint8_t kSystemFlag = 0x04;    // set once the self test has passed
+    static constexpr uint8_t kNotInhibited = 0x10;  // the keylock is open
 
     KeyboardController(Machine& machine, Time byteTime) : machine_(machine), byteTime_(byteTime) {}
 

@@ -102,7 +102,8 @@ void Machine::out(uint16_t port, uint8_t value) {
     PortDevice* device = ports_[port & 0x3FF];
     if (device) device->write(port & 0x3FF, value);
     if (trace_.active())
-        trace_.each([&](TraceObserver& o) { o.portWrite(scheduler_.now(), cpu_.depth(), port, value, device != nullptr); });
+        trace_.each(
+            [&](TraceObserver& o) { o.portWrite(scheduler_.now(), cpu_.depth(), port, value, device != nullptr); });
     last_[cpu_.depth() ? 1 : 0] = LastAccess{port, false, value, 0};
     scheduler_.advanceTo(scheduler_.now() + config_.busCycle);
     settle();

@@ -29,8 +29,8 @@ namespace pc {
 
 class Pic : public PortDevice {
 public:
-    static constexpr uint16_t kCommandPort = 0x20;  // ICW1, OCW2, OCW3; IRR or ISR reads
-    static constexpr uint16_t kDataPort = 0x21;     // ICW2-4, then the mask (OCW1)
+    static constexpr uint16_t kCommandPort = 0x20;    // ICW1, OCW2, OCW3; IRR or ISR reads
+    static constexpr uint16_t kDataPort = 0x21;       // ICW2-4, then the mask (OCW1)
     static constexpr uint8_t kNonSpecificEoi = 0x20;  // OCW2
     static constexpr uint8_t kBiosVectorBase = 0x08;
 

@@ -25,8 +25,7 @@ void Pit::scheduleEdge() {
     const Channel& c0 = channels_[0];
     if (c0.running)
         machine_.scheduler().schedule(EventId::PitChannel0, c0.periodStart + Time(c0.reload) * kInputDivider);
-    else
-        machine_.scheduler().cancel(EventId::PitChannel0);
+    else machine_.scheduler().cancel(EventId::PitChannel0);
 }
 
 void Pit::onChannel0Edge(Time at) {
@@ -75,8 +74,10 @@ uint8_t Pit::read(uint16_t port) {
     const uint16_t value = c.latched ? c.latch : currentCount(port - 0x40);
     uint8_t byte;
     switch (c.access) {
+        // clang-format off
         case 1: byte = uint8_t(value); c.latched = false; break;
         case 2: byte = uint8_t(value >> 8); c.latched = false; break;
+        // clang-format on
         default:
             byte = c.readHighNext ? uint8_t(value >> 8) : uint8_t(value);
             if (c.readHighNext) c.latched = false;

@@ -44,17 +44,17 @@ public:
 
 private:
     struct Channel {
-        uint8_t access = 3;     // 1 low, 2 high, 3 low then high
+        uint8_t access = 3;  // 1 low, 2 high, 3 low then high
         uint8_t mode = 3;
         uint32_t reload = 65536;  // count in use
         uint32_t pending = 0;     // count that takes over at the next reload, 0 = none
         bool running = false;
-        bool highNext = false;    // writing: next byte is the high byte
+        bool highNext = false;  // writing: next byte is the high byte
         bool readHighNext = false;
-        uint16_t written = 0;     // low byte while a low/high pair is written
+        uint16_t written = 0;  // low byte while a low/high pair is written
         bool latched = false;
         uint16_t latch = 0;
-        Time periodStart = 0;     // time of the latest reload (channel 0)
+        Time periodStart = 0;  // time of the latest reload (channel 0)
     };
 
     void loadCount(int index, uint32_t count);

@@ -32,7 +32,7 @@ struct BiosEgaFields {
     uint8_t rowsMinus1 = 24;
     uint16_t charHeight = 8;
     uint8_t information = bda::kEga256KbActive;
-    uint8_t switches = 0x09;      // 0088h: feature bits (high nibble), switches (low)
+    uint8_t switches = 0x09;  // 0088h: feature bits (high nibble), switches (low)
 };
 
 // The fields every mode set writes.

@@ -15,8 +15,8 @@ constexpr uint16_t kIndexPort = 0x3D4, kDataPort = 0x3D5, kModePort = 0x3D8, kCo
 constexpr std::array<uint16_t, 5> kPorts{kIndexPort, kDataPort, kModePort, kColourPort, 0x3DA};
 
 // Mode control (3D8h) bits.
-constexpr uint8_t kHighResolution = 0x01, kGraphics = 0x02, kBlackAndWhite = 0x04, kVideoOn = 0x08,
-                  k640Dots = 0x10, kBlink = 0x20;
+constexpr uint8_t kHighResolution = 0x01, kGraphics = 0x02, kBlackAndWhite = 0x04, kVideoOn = 0x08, k640Dots = 0x10,
+                  kBlink = 0x20;
 // Colour select (3D9h) bits.
 constexpr uint8_t kBrightColours = 0x10, kCyanMagentaWhite = 0x20;
 
@@ -35,6 +35,7 @@ struct CgaMode {
 };
 
 // The BIOS's video parameter table for the modes it offers.
+// clang-format off
 constexpr CgaMode kModes[] = {
     {0x03,
      {0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00},
@@ -43,6 +44,7 @@ constexpr CgaMode kModes[] = {
      {0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70, 0x02, 0x01, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00},
      0x2A, 0x30, 40, 0x4000, false},
 };
+// clang-format on
 
 }  // namespace
 
@@ -80,7 +82,8 @@ void CgaAdapter::int10(Regs& regs) {
 }
 
 void CgaAdapter::setMode(uint8_t mode) {
-    const auto it = std::find_if(std::begin(kModes), std::end(kModes), [&](const CgaMode& m) { return m.mode == mode; });
+    const auto it =
+        std::find_if(std::begin(kModes), std::end(kModes), [&](const CgaMode& m) { return m.mode == mode; });
     if (it == std::end(kModes)) return;
     const CgaMode& m = *it;
     biosOut(kModePort, uint8_t(m.modeControl & ~kVideoOn));
@@ -156,8 +159,9 @@ void CgaAdapter::describe(Scanout& s, uint64_t frame) const {
         return;
     }
     s.kind = Scanout::Kind::Graphics2;
-    static constexpr uint8_t kGreenRedBrown[3] = {2, 4, 6}, kCyanMagentaGrey[3] = {3, 5, 7}, kCyanRedGrey[3] = {3, 4, 7};
-    const uint8_t* set = (modeControl_ & kBlackAndWhite)     ? kCyanRedGrey
+    static constexpr uint8_t kGreenRedBrown[3] = {2, 4, 6}, kCyanMagentaGrey[3] = {3, 5, 7},
+                             kCyanRedGrey[3] = {3, 4, 7};
+    const uint8_t* set = (modeControl_ & kBlackAndWhite)       ? kCyanRedGrey
                          : (colourSelect_ & kCyanMagentaWhite) ? kCyanMagentaGrey
                                                                : kGreenRedBrown;
     const unsigned bright = (colourSelect_ & kBrightColours) ? 8 : 0;

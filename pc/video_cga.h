@@ -39,7 +39,7 @@ private:
     void setMode(uint8_t mode) override;
 
     CrtcRegisters crtc_;
-    uint8_t modeControl_ = 0;  // 3D8h
+    uint8_t modeControl_ = 0;   // 3D8h
     uint8_t colourSelect_ = 0;  // 3D9h
 };
 

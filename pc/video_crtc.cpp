@@ -17,9 +17,9 @@ constexpr uint8_t kEgaReadMask[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x
 constexpr uint8_t kVgaWriteMask[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x3F, 0x7F, 0xFF,
                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF};
 
-constexpr CrtcSpec kMc6845{0x1F, kMc6845WriteMask, kMc6845ReadMask, 0x0003C000};   // R14-R17
-constexpr CrtcSpec kEgaCrtc{0x1F, kEgaWriteMask, kEgaReadMask, 0x0003F000};        // 0Ch-11h
-constexpr CrtcSpec kVgaCrtc{0x1F, kVgaWriteMask, kVgaWriteMask, 0x01FFFFFF};       // all 25
+constexpr CrtcSpec kMc6845{0x1F, kMc6845WriteMask, kMc6845ReadMask, 0x0003C000};  // R14-R17
+constexpr CrtcSpec kEgaCrtc{0x1F, kEgaWriteMask, kEgaReadMask, 0x0003F000};       // 0Ch-11h
+constexpr CrtcSpec kVgaCrtc{0x1F, kVgaWriteMask, kVgaWriteMask, 0x01FFFFFF};      // all 25
 
 }  // namespace
 

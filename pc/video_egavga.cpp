@@ -9,8 +9,8 @@ namespace pc {
 namespace {
 constexpr int kCharacterBlinkFrames = 32;  // frames between two changes of the blink phase
 constexpr int kCursorBlinkFrames = 16;
-constexpr uint8_t kSyncOn = 0x80;        // CRTC mode control bit 7
-constexpr uint8_t kLinearBanks = 0x01;   // CRTC mode control bit 0: 0 = scan line bit 0 picks the bank
+constexpr uint8_t kSyncOn = 0x80;       // CRTC mode control bit 7
+constexpr uint8_t kLinearBanks = 0x01;  // CRTC mode control bit 0: 0 = scan line bit 0 picks the bank
 }  // namespace
 
 EgaVgaAdapter::EgaVgaAdapter(Machine& machine, const CrtcSpec& crtc, bool vga)
@@ -22,9 +22,7 @@ uint8_t EgaVgaAdapter::read(uint16_t port) {
         case kAttributeReadPort: return attribute_.readData();
         case kIndexPort: return vga_ ? crtc_.index() : 0xFF;  // write-only on the EGA
         case kDataPort: return crtc_.read();
-        case kStatusPort:
-            attribute_.resetFlipFlop();
-            return syncStatus();
+        case kStatusPort: attribute_.resetFlipFlop(); return syncStatus();
         default: return readOther(port);
     }
 }
@@ -94,7 +92,9 @@ void EgaVgaAdapter::setMode(uint8_t al) {
 
     Memory& memory = machine_.memory();
     biosStoreMode(memory, BiosModeFields{m->mode, m->columns, m->pageBytes, m->cgaModeControl, m->cgaColourSelect});
-    biosStoreEgaFields(memory, BiosEgaFields{24, m->charHeight, uint8_t(bda::kEga256KbActive | (keepMemory ? bda::kEgaKeptMemory : 0)), switchByte()});
+    biosStoreEgaFields(
+        memory, BiosEgaFields{24, m->charHeight, uint8_t(bda::kEga256KbActive | (keepMemory ? bda::kEgaKeptMemory : 0)),
+                              switchByte()});
 }
 
 void EgaVgaAdapter::describe(Scanout& s, uint64_t frame) const {
@@ -138,8 +138,8 @@ void EgaVgaAdapter::describe(Scanout& s, uint64_t frame) const {
     s.cursorEnd = crtc_[kCursorEnd] & 0x1F;
     // The VGA has a cursor-off bit and shows nothing for an end above the
     // start; the EGA's cursor then splits over the cell's top and bottom.
-    const bool cursorOff = vga_ ? (crtc_[kCursorStart] & 0x20) || s.cursorStart > s.cursorEnd
-                                : (crtc_[kCursorStart] & 0x60) != 0;
+    const bool cursorOff =
+        vga_ ? (crtc_[kCursorStart] & 0x20) || s.cursorStart > s.cursorEnd : (crtc_[kCursorStart] & 0x60) != 0;
     s.cursorVisible = !cursorOff && (frame / kCursorBlinkFrames) % 2 == 0;
     s.cursorAddress = uint16_t((crtc_[kCursorHigh] << 8) | crtc_[kCursorLow]);
 }

@@ -41,8 +41,8 @@ struct EgaVgaMode {
     uint8_t charHeight;  // font loaded for text modes
     uint16_t pageBytes;
     uint8_t cgaModeControl, cgaColourSelect;  // the CGA values kept at 0065h/0066h
-    bool cgaColours;  // VGA: the DAC gets the 200-line colour table
-    std::array<uint8_t, 4> sequencer;  // 01h-04h
+    bool cgaColours;                          // VGA: the DAC gets the 200-line colour table
+    std::array<uint8_t, 4> sequencer;         // 01h-04h
     uint8_t miscOutput;
     std::array<uint8_t, 25> crtc;       // 00h-18h
     std::array<uint8_t, 21> attribute;  // 00h-14h (the EGA has 00h-13h)
@@ -57,8 +57,7 @@ public:
 
 protected:
     static constexpr uint32_t kVideoMemoryBytes = 0x8000;
-    static constexpr uint16_t kAttributePort = 0x3C0, kAttributeReadPort = 0x3C1, kIndexPort = 0x3D4,
-                              kDataPort = 0x3D5;
+    static constexpr uint16_t kAttributePort = 0x3C0, kAttributeReadPort = 0x3C1, kIndexPort = 0x3D4, kDataPort = 0x3D5;
 
     EgaVgaAdapter(Machine& machine, const CrtcSpec& crtc, bool vga);
 

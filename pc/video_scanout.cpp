@@ -63,7 +63,8 @@ struct Target {
 // Whether the bytes at (at + i) & mask, i < count, are as before.
 bool unchanged(std::span<const uint8_t> memory, const uint8_t* before, uint32_t at, uint32_t count, uint32_t mask) {
     const bool window = (mask & (mask + 1)) == 0;  // a power of two: the bytes are one run, or two
-    if (window && (at & mask) + count <= mask + 1) return std::memcmp(&memory[at & mask], before + (at & mask), count) == 0;
+    if (window && (at & mask) + count <= mask + 1)
+        return std::memcmp(&memory[at & mask], before + (at & mask), count) == 0;
     for (uint32_t i = 0; i < count; ++i)
         if (memory[(at + i) & mask] != before[(at + i) & mask]) return false;
     return true;
@@ -71,7 +72,8 @@ bool unchanged(std::span<const uint8_t> memory, const uint8_t* before, uint32_t 
 
 // The same for a text row's characters and attributes, addressed as the renderer does.
 bool rowUnchanged(std::span<const uint8_t> memory, const uint8_t* before, uint16_t row, size_t columns, uint32_t mask) {
-    if (uint32_t(row) + columns <= 0x10000) return unchanged(memory, before, uint32_t(row) * 2, uint32_t(columns) * 2, mask);
+    if (uint32_t(row) + columns <= 0x10000)
+        return unchanged(memory, before, uint32_t(row) * 2, uint32_t(columns) * 2, mask);
     for (size_t c = 0; c < columns; ++c) {
         const uint32_t at = uint32_t(uint16_t(row + c)) * 2;
         if (memory[at & mask] != before[at & mask] || memory[(at + 1) & mask] != before[(at + 1) & mask]) return false;
@@ -121,10 +123,10 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, const Target&
     // The character row under the beam: its codes and colours, fetched once.
     std::array<uint8_t, kMaxColumns> codes{};
     std::array<uint32_t, kMaxColumns> foreground{}, background{};
-    int row = -1;                  // row address cached, or -1
-    uint32_t rowRepeats = 0;       // bit r: every glyph of the row repeats row r - 1 in row r
-    int lastGlyphRow = -1;         // glyph row of the line above, -1 when it cannot be copied
-    int comparedRow = -1;          // row address whose bytes were compared with before, or -1
+    int row = -1;             // row address cached, or -1
+    uint32_t rowRepeats = 0;  // bit r: every glyph of the row repeats row r - 1 in row r
+    int lastGlyphRow = -1;    // glyph row of the line above, -1 when it cannot be copied
+    int comparedRow = -1;     // row address whose bytes were compared with before, or -1
     bool rowSame = false;
     for (int y = 0; y < s.height; ++y) {
         uint32_t* line = pixels + size_t(y) * size_t(width);
@@ -178,8 +180,9 @@ void renderText(const Scanout& s, std::span<const uint8_t> memory, const Target&
             if (dotWidth == 1) {
                 // Two pixels a 64-bit store: the left one in the low half.
                 const uint64_t bg2 = bg * 0x100000001ull, diff2 = diff * 0x100000001ull;
-                const uint64_t v[4] = {bg2 ^ (diff2 & kPairMasks[bits >> 6]), bg2 ^ (diff2 & kPairMasks[(bits >> 4) & 3]),
-                                       bg2 ^ (diff2 & kPairMasks[(bits >> 2) & 3]), bg2 ^ (diff2 & kPairMasks[bits & 3])};
+                const uint64_t v[4] = {
+                    bg2 ^ (diff2 & kPairMasks[bits >> 6]), bg2 ^ (diff2 & kPairMasks[(bits >> 4) & 3]),
+                    bg2 ^ (diff2 & kPairMasks[(bits >> 2) & 3]), bg2 ^ (diff2 & kPairMasks[bits & 3])};
                 std::memcpy(p, v, sizeof v);
             } else {
                 const auto& dots = kDotMasks.of[bits];
@@ -219,7 +222,8 @@ void renderGraphics(const Scanout& s, std::span<const uint8_t> memory, const Tar
         }
         const LineSource source = lineSource(s, y);
         const uint32_t base = uint32_t(source.rowAddress) * 2 + ((s.bankByScan && (source.scan & 1)) ? 0x2000 : 0);
-        if (!drawLine(target, y, target.before && unchanged(memory, target.before, base, uint32_t(bytes), s.memoryMask)))
+        if (!drawLine(target, y,
+                      target.before && unchanged(memory, target.before, base, uint32_t(bytes), s.memoryMask)))
             continue;
         uint32_t* p = line;
         for (int b = 0; b < bytes; ++b) {

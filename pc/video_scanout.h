@@ -39,31 +39,31 @@ struct Scanout {
     enum class Kind : uint8_t { Blank, Text, Graphics2, Graphics1 };
 
     Kind kind = Kind::Blank;
-    int width = 640;         // the picture, in pixels
+    int width = 640;  // the picture, in pixels
     int height = 200;
-    uint32_t border = 0;     // colour where nothing is displayed (all of a blank picture)
+    uint32_t border = 0;  // colour where nothing is displayed (all of a blank picture)
 
     // Where the display comes from (CRTC view).
-    uint16_t startAddress = 0;  // first character position
-    uint16_t pitch = 80;        // positions from one character row to the next
+    uint16_t startAddress = 0;     // first character position
+    uint16_t pitch = 80;           // positions from one character row to the next
     uint32_t memoryMask = 0x3FFF;  // video memory window bytes - 1
-    int columns = 80;           // displayed positions per row
-    int lines = 200;            // displayed scan lines
-    int rowHeight = 8;          // scan lines per character row
-    int presetScan = 0;         // scan line the first row starts at
-    bool doubleScan = false;    // every scan line shown twice
-    int lineCompare = -1;       // scan line after which memory restarts at 0; -1: none
-    bool bankByScan = true;     // graphics: scan line bit 0 selects the second 8 KiB
+    int columns = 80;              // displayed positions per row
+    int lines = 200;               // displayed scan lines
+    int rowHeight = 8;             // scan lines per character row
+    int presetScan = 0;            // scan line the first row starts at
+    bool doubleScan = false;       // every scan line shown twice
+    int lineCompare = -1;          // scan line after which memory restarts at 0; -1: none
+    bool bankByScan = true;        // graphics: scan line bit 0 selects the second 8 KiB
 
     // Text.
     const CharacterSet* font = nullptr;
     int glyphRowMask = CharacterSet::kRowsPerCode - 1;  // the CGA's ROM has 8 rows
-    int cellDots = 8;           // 8 or 9
-    int dotWidth = 1;           // pixels per dot (2 in 40-column text)
+    int cellDots = 8;                                   // 8 or 9
+    int dotWidth = 1;                                   // pixels per dot (2 in 40-column text)
     bool lineGraphics = false;
     bool blinkEnabled = false;
-    bool blinkVisible = true;   // blink phase: blinking foregrounds shown
-    bool cursorVisible = false; // cursor enabled and in its on phase
+    bool blinkVisible = true;    // blink phase: blinking foregrounds shown
+    bool cursorVisible = false;  // cursor enabled and in its on phase
     uint16_t cursorAddress = 0;
     uint16_t cursorMask = 0xFFFF;  // bits of a position the cursor compare sees
     int cursorStart = 0, cursorEnd = 0;

@@ -43,9 +43,7 @@ uint64_t RasterClock::dotAt(Time t) const {
     return uint64_t((Wide(elapsed + 1) * timing_.dotClockHz - 1) / kOscillatorHz);
 }
 
-Time RasterClock::timeOfDot(uint64_t dot) const {
-    return epoch_ + scaleTime(dot, kOscillatorHz, timing_.dotClockHz);
-}
+Time RasterClock::timeOfDot(uint64_t dot) const { return epoch_ + scaleTime(dot, kOscillatorHz, timing_.dotClockHz); }
 
 bool RasterClock::inSync(Time t) const {
     if (!timing_.hasSync()) return false;

@@ -27,8 +27,8 @@ struct RasterTiming {
     uint64_t dotClockHz = kOscillatorHz;
     uint32_t dotsPerLine = 1;
     uint32_t linesPerFrame = 1;
-    uint32_t displayDots = 0;   // display enable: dots [0, displayDots) ...
-    uint32_t displayLines = 0;  // ... of lines [0, displayLines)
+    uint32_t displayDots = 0;     // display enable: dots [0, displayDots) ...
+    uint32_t displayLines = 0;    // ... of lines [0, displayLines)
     uint32_t syncLine = kNoSync;  // first line of vertical sync, or kNoSync
     uint32_t syncLines = 0;
 

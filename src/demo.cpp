@@ -18,7 +18,7 @@ namespace meridovante {
 MERIDOVANTE_LOG_DEBUG
 
 const EffectUpdate effects[kEffectCount] = {
-    dots_update,     plasma_update,        rotozoom_update, mickey_update,
+    dots_update,         plasma_update, rotozoom_update, mickey_update,
     checkerboard_update, hxlogo_update, keftales_update, credits_update,
 };
 

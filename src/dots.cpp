@@ -36,10 +36,8 @@ int16_t cosine(int angle) { return sintab[(angle + 64) & 0xFF]; }
 // Read-modify-write of one nibble of the pixel's attribute byte.
 void setPixel(std::span<uint8_t> screen, uint8_t x, uint8_t y, uint8_t colour) {
     uint8_t& attribute = screen[160u * y + 2u * (x >> 1) + 1u];
-    if (x & 1)
-        attribute = uint8_t((attribute & 0xF0) | colour);
-    else
-        attribute = uint8_t((attribute & 0x0F) | (colour << 4));
+    if (x & 1) attribute = uint8_t((attribute & 0xF0) | colour);
+    else attribute = uint8_t((attribute & 0x0F) | (colour << 4));
 }
 
 void revive(Point& p, int16_t x, int16_t y) {

@@ -23,12 +23,9 @@ uint8_t s_tgaHeader[18] = {};
 uint32_t image_sizeRule(uint16_t width, uint16_t height, uint8_t flags) {
     const uint16_t area = uint16_t(uint32_t(width) * height);  // modulo 65536, as the 16-bit product
     uint32_t n = 0;
-    if (flags & 0x01)
-        n = kMode04hScreenBytes;
-    else if (flags & 0x0C)
-        n = area;
-    else
-        n = area / 4u;
+    if (flags & 0x01) n = kMode04hScreenBytes;
+    else if (flags & 0x0C) n = area;
+    else n = area / 4u;
     return n < kMaxDataBytes ? n : kMaxDataBytes;
 }
 

@@ -25,6 +25,7 @@ struct KeyName {
     const char* name;
 };
 
+// clang-format off
 constexpr KeyName kb_keyNames[] = {
     {0x08, "backspace"}, {0x09, "tab"}, {0x0D, "enter"}, {0x1B, "escape"}, {0x20, "space"},
     {0x80, "ctrl"},      {0x81, "shift"}, {0x82, "alt"}, {0x83, "F1"},     {0x84, "F2"},
@@ -34,6 +35,7 @@ constexpr KeyName kb_keyNames[] = {
     {0x94, "end"},       {0x95, "pgup"}, {0x96, "pgdn"}, {0x97, "ins"},    {0x98, "del"},
     {0, nullptr},
 };
+// clang-format on
 
 uint8_t kb_queue[256] = {};
 volatile uint8_t kb_write = 0;

@@ -20,14 +20,14 @@ void log_printv(const char* format, va_list args) __attribute__((format(printf, 
 // (cut at 255 characters, as the log's lines are).
 #if MERIDOVANTE_DEBUG_LOG
 #include "pc/api.h"
-#define MERIDOVANTE_LOG_DEBUG                                                                           \
+#define MERIDOVANTE_LOG_DEBUG                                                                               \
     [[maybe_unused]] __attribute__((format(printf, 1, 2))) static void log_debug(const char* format, ...) { \
-        char line[256];                                                                                 \
-        va_list args;                                                                                   \
-        va_start(args, format);                                                                         \
-        pc::vsnprintf(line, sizeof line, format, args);                                                 \
-        va_end(args);                                                                                   \
-        pc::printf("%s", line);                                                                         \
+        char line[256];                                                                                     \
+        va_list args;                                                                                       \
+        va_start(args, format);                                                                             \
+        pc::vsnprintf(line, sizeof line, format, args);                                                     \
+        va_end(args);                                                                                       \
+        pc::printf("%s", line);                                                                             \
     }
 #else
 #define MERIDOVANTE_LOG_DEBUG \

@@ -22,8 +22,8 @@ void mem_dumpAllocatedBlocks() {
             log_debug("mem: ----------------\n");
             first = false;
         }
-        log_debug("mem: %sptr=%04X:%04X, size=%i, id=%i\n", a.isFar ? "far " : "", a.address.segment,
-                  a.address.offset, a.size, int(a.id));
+        log_debug("mem: %sptr=%04X:%04X, size=%i, id=%i\n", a.isFar ? "far " : "", a.address.segment, a.address.offset,
+                  a.size, int(a.id));
     }
 }
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-void append(void* context, const char* text, size_t length) { static_cast<std::string*>(context)->append(text, length); }
+void append(void* context, const char* text, size_t length) {
+    static_cast<std::string*>(context)->append(text, length);
+}
 
 std::string formatted(const char* format, ...) {
     std::string out;
@@ -21,18 +23,18 @@ std::string formatted(const char* format, ...) {
     return out;
 }
 
-#define EXPECT_LIKE_SNPRINTF(format, ...)                                \
-    do {                                                                 \
-        char want[128];                                                  \
-        std::snprintf(want, sizeof want, format, __VA_ARGS__);           \
+#define EXPECT_LIKE_SNPRINTF(format, ...)                                       \
+    do {                                                                        \
+        char want[128];                                                         \
+        std::snprintf(want, sizeof want, format, __VA_ARGS__);                  \
         EXPECT_EQ(std::string(want), formatted(format, __VA_ARGS__)) << format; \
     } while (0)
 
 TEST(Format, IntegersWithFlagsWidthsAndPrecisions) {
     for (int v : {0, 7, -7, 42, -1000, 65535, 2147483647, -2147483647 - 1}) {
         EXPECT_LIKE_SNPRINTF("%d|%i|%5d|%-5d|%05d|%+d|% d|%.3d|%8.3d|%-8.3d", v, v, v, v, v, v, v, v, v, v);
-        EXPECT_LIKE_SNPRINTF("%u|%x|%X|%o|%04X|%08x", unsigned(v), unsigned(v), unsigned(v), unsigned(v),
-                             unsigned(v), unsigned(v));
+        EXPECT_LIKE_SNPRINTF("%u|%x|%X|%o|%04X|%08x", unsigned(v), unsigned(v), unsigned(v), unsigned(v), unsigned(v),
+                             unsigned(v));
         // Wide values on purpose: the length modifiers must narrow them, as
         // the C standard says, which clang's -Wformat warns about.
 #pragma GCC diagnostic push

@@ -26,18 +26,20 @@ void expectSameBits(double want, uint64_t got, double a, double b, const char* o
 double randomDouble(std::mt19937_64& rng) {
     switch (rng() % 8) {
         case 0: return value(rng() & 0x800FFFFFFFFFFFFFull);  // subnormal or zero
-        case 1: return double(int32_t(rng()));                  // integers, as the program adds
+        case 1: return double(int32_t(rng()));                // integers, as the program adds
         case 2: return std::ldexp(double(rng() % 1000), int(rng() % 40) - 20);
         default: return value(rng());
     }
 }
 
 TEST(SoftFloat, AddAndSubtractRoundLikeTheHardware) {
+    // clang-format off
     const double edges[] = {0.0, -0.0, 1.0, -1.0, 38.4, -64.0, 0.1, 1e308, -1e308,
                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
                             std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
                             1.0 + std::numeric_limits<double>::epsilon(), 4503599627370496.0, 9007199254740993.0};
+    // clang-format on
     for (double a : edges)
         for (double b : edges) {
             expectSameBits(a + b, softfloat::add(bits(a), bits(b)), a, b, "+");
@@ -56,6 +58,7 @@ TEST(SoftFloat, IntegerConversions) {
     for (int32_t v : ints) EXPECT_EQ(bits(double(v)), softfloat::fromInt(v)) << v;
 
     // Truncated toward zero; out of range and NaN give the x87's INT32_MIN.
+    // clang-format off
     const struct {
         double in;
         int32_t out;
@@ -63,6 +66,7 @@ TEST(SoftFloat, IntegerConversions) {
                  {-38.4, -38},      {2047.99, 2047},   {1792.0, 1792},    {2147483647.0, 2147483647},
                  {-2147483648.0, INT32_MIN},           {2147483648.0, INT32_MIN}, {-3e9, INT32_MIN},
                  {std::numeric_limits<double>::quiet_NaN(), INT32_MIN}, {std::numeric_limits<double>::denorm_min(), 0}};
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(c.out, softfloat::toInt(bits(c.in))) << c.in;
 }
 

@@ -17,9 +17,9 @@ class FakeConsole : public host::Console {
 public:
     pc::Time time = 0;
     double hz = 70.0;
-    pc::RgbFrame picture;          // what the adapter shows now
-    std::vector<int16_t> samples;  // the sound of the current retrace
-    std::vector<uint8_t> keys;     // every scan code the front-end pressed
+    pc::RgbFrame picture;           // what the adapter shows now
+    std::vector<int16_t> samples;   // the sound of the current retrace
+    std::vector<uint8_t> keys;      // every scan code the front-end pressed
     std::vector<host::Jump> jumps;  // every jump the front-end asked for
     std::string whyNoJump;          // the answer to the next one: empty when it will happen
     mutable int pictureUpdates = 0;

@@ -2,6 +2,7 @@
 // the two streams it is sent: which pictures go into the video, and the
 // sound that goes with them, to the video's length exactly.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <csignal>

@@ -3,6 +3,7 @@
 // goes, and that the terminal is given back as it was; the player's keys and
 // their text over the picture; the three colour depths.
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -209,8 +210,10 @@ TEST(TerminalFrontEnd, ColoursInTheDepthTheTerminalTakes) {
         const char* bg;
     };
     const Shown shown[] = {
-        {0x0000AA, ColourDepth::Sixteen, "34", "44"},   {0x55FF55, ColourDepth::Sixteen, "92", "102"},
-        {0xAA5500, ColourDepth::Sixteen, "33", "43"},   {0x0000A8, ColourDepth::Sixteen, "34", "44"},
+        {0x0000AA, ColourDepth::Sixteen, "34", "44"},
+        {0x55FF55, ColourDepth::Sixteen, "92", "102"},
+        {0xAA5500, ColourDepth::Sixteen, "33", "43"},
+        {0x0000A8, ColourDepth::Sixteen, "34", "44"},
         {0x5F87AF, ColourDepth::Palette256, "38;5;67", "48;5;67"},
         {0x808080, ColourDepth::Palette256, "38;5;244", "48;5;244"},
         {0xFF0000, ColourDepth::Palette256, "38;5;196", "48;5;196"},
@@ -250,7 +253,7 @@ TEST(TerminalScreen, TextOverThePictureAndItsMarginsLeavesNothingBehind) {
 
     host::CellPicture texted = p;
     texted.text.push_back({1, 3, "ABCD", 0xFFFFFF, 0});  // two margin cells, two picture cells
-    texted.upper[size_t(1 * 10 + 0)] = 0x333333;          // under the text: not drawn now
+    texted.upper[size_t(1 * 10 + 0)] = 0x333333;         // under the text: not drawn now
     out.clear();
     screen.update(texted, out);
     EXPECT_NE(out.find("\x1b[2;4H"), std::string::npos) << out;

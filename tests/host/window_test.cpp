@@ -2,9 +2,9 @@
 // shows, which keys reach the PC, how it paces the retraces and where their
 // sound goes; the player's keys: pause and frame steps, jumps, volume, the
 // help over the picture, F9 recordings, the pointer.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -1,12 +1,11 @@
 // The manual page made from the usage text: each convention of the text,
 // roff's special characters, and the errors that stop the build.
-#include "packaging/manual.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "host/options.h"
+#include "packaging/manual.h"
 
 namespace {
 

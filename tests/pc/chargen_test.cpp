@@ -274,7 +274,8 @@ TEST(CharacterGenerator, BlanksAreEmptyOtherCodesShowSomethingAndNothingLiesBelo
         for (int code = 0; code < 256; ++code) {
             int lit = 0;
             for (int y = 0; y < height; ++y) lit += set.row(uint8_t(code), y) != 0;
-            if (code == 0x00 || code == 0x20 || code == 0xFF) EXPECT_EQ(lit, 0) << "code " << code << ", height " << height;
+            if (code == 0x00 || code == 0x20 || code == 0xFF)
+                EXPECT_EQ(lit, 0) << "code " << code << ", height " << height;
             else EXPECT_GT(lit, 0) << "code " << code << ", height " << height;
             for (int y = height; y < pc::CharacterSet::kRowsPerCode; ++y) EXPECT_EQ(set.row(uint8_t(code), y), 0);
         }

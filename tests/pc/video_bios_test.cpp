@@ -41,8 +41,7 @@ TEST(VideoBios, EgaInformationComesOnlyFromAnEgaOrVgaBios) {
     const Case cases[] = {
         {pc::AdapterKind::Cga, 9, 0xFF10, 0x1234},  // no such function: nothing changes
         {pc::AdapterKind::Ega, 9, 0x0003, 0x0009},  // colour, 256 KB, no features, switches 9
-        {pc::AdapterKind::Ega, 8, 0x0003, 0x0008},
-        {pc::AdapterKind::Ega, 6, 0x0003, 0x0006},
+        {pc::AdapterKind::Ega, 8, 0x0003, 0x0008},  {pc::AdapterKind::Ega, 6, 0x0003, 0x0006},
         {pc::AdapterKind::Ega, 11, 0x0103, 0x000B},  // a mono display
         {pc::AdapterKind::Vga, 9, 0x0003, 0x0009},
     };
@@ -183,7 +182,7 @@ TEST(VideoBios, ModeSetUndoesThe160x100Changes) {
             pc::pokeb(pc::FarPtr{0xB800, 3}, 0x8F);  // a blinking white block in cell 1, away from the cursor
             if (c.adapter != pc::AdapterKind::Cga) {
                 pc::inp(0x3DA);
-                pc::outp(0x3C0, 0x30);  // attribute mode control, display on
+                pc::outp(0x3C0, 0x30);                   // attribute mode control, display on
                 EXPECT_EQ(pc::inp(0x3C1) & 0x08, 0x08);  // blink enabled
             }
             EXPECT_EQ(pc::peekb(pc::FarPtr{0x40, 0x65}) & 0x20, 0x20);

@@ -66,7 +66,7 @@ TEST(VideoAttributeController, ADataReadLeavesTheFlipFlopWhereItWas) {
         pc::Machine m = machine(adapter);
         const int modeControl = blinkOn;  // clang 14 lambdas cannot capture structured bindings
         runProgram(m, [&] {
-            EXPECT_EQ(readAttribute(0x10), modeControl);  // mode 03h: blink on
+            EXPECT_EQ(readAttribute(0x10), modeControl);   // mode 03h: blink on
             pc::outp(0x3C0, uint8_t(modeControl & 0xF7));  // data, after the read
             pc::outp(0x3C0, 0x20);
             EXPECT_EQ(readAttribute(0x10), modeControl & 0xF7);

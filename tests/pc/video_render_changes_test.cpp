@@ -120,7 +120,8 @@ TEST_P(RenderChanges, DrawsWhatAWholeRenderDrawsAndFlagsEveryLineThatChanged) {
             case 0: break;  // nothing changes
             case 3: s.blinkVisible = !s.blinkVisible, described = true; break;
             case 5:  // a run of bytes, maybe across the end of the window
-                for (uint32_t i = 0, at = uint32_t(random()); i < 300; ++i) memory[(at + i) & s.memoryMask] = uint8_t(random());
+                for (uint32_t i = 0, at = uint32_t(random()); i < 300; ++i)
+                    memory[(at + i) & s.memoryMask] = uint8_t(random());
                 break;
             case 7:
                 s.startAddress = uint16_t(s.startAddress + 80);

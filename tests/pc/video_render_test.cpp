@@ -65,9 +65,9 @@ TEST_P(Video160x100Mode, ShowsEachAttributeAsTwoPixelsOnEveryLineOfItsRow) {
     const int row = d.rowLines160, cell = d.cellWidth, right = cell - 4;
     runProgram(m, [&] {
         set160x100(m);
-        poke(1, 0x1E);                // row 0, cell 0: blue, yellow
-        poke(3, 0x9E);                // cell 1: bit 7 brightens the background
-        poke(99 * 160 + 159, 0x4C);   // row 99, cell 79: red, light red
+        poke(1, 0x1E);               // row 0, cell 0: blue, yellow
+        poke(3, 0x9E);               // cell 1: bit 7 brightens the background
+        poke(99 * 160 + 159, 0x4C);  // row 99, cell 79: red, light red
         for (int frame = 0; frame < 2 * d.blinkToggleFrames; frame += d.blinkToggleFrames / 2) {
             const pc::RgbFrame f = nextFrame(m);
             ASSERT_EQ(f.width, d.width);
@@ -173,9 +173,9 @@ TEST_P(VideoBlink, ShowsBlinkingCellsInAlternatePhases) {
     pc::Machine m = machineFor(d);
     runProgram(m, [&] {
         for (uint32_t cell = 0; cell < 4; ++cell) poke(cell * 2, 0xDB);  // full blocks
-        poke(1, 0x9E);  // blinking yellow on blue
-        poke(3, 0x1E);  // steady yellow on blue
-        poke(5, 0xCA);  // blinking light green on red
+        poke(1, 0x9E);                                                   // blinking yellow on blue
+        poke(3, 0x1E);                                                   // steady yellow on blue
+        poke(5, 0xCA);                                                   // blinking light green on red
         std::vector<bool> shown;
         for (int frame = 0; frame < 4 * d.blinkToggleFrames; ++frame) {
             const pc::RgbFrame f = nextFrame(m);
@@ -189,8 +189,7 @@ TEST_P(VideoBlink, ShowsBlinkingCellsInAlternatePhases) {
         for (size_t i = 1; i < shown.size(); ++i)
             if (shown[i] != shown[i - 1]) changes.push_back(i);
         ASSERT_GE(changes.size(), 3u);
-        for (size_t i = 1; i < changes.size(); ++i)
-            EXPECT_EQ(changes[i] - changes[i - 1], size_t(d.blinkToggleFrames));
+        for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], size_t(d.blinkToggleFrames));
     });
 }
 
@@ -242,10 +241,10 @@ TEST(VideoNinthDot, RepeatsTheEighthForLineGraphicsCodesOnly) {
         }
         pc::RgbFrame f = nextFrame(m);
         for (int y = 0; y < 16; ++y) {
-            EXPECT_EQ(at(f, 8, y), kYellow) << y;        // DBh
+            EXPECT_EQ(at(f, 8, y), kYellow) << y;              // DBh
             EXPECT_EQ(at(f, 9 + 8, y), at(f, 9 + 7, y)) << y;  // C4h
-            EXPECT_EQ(at(f, 18 + 8, y), kBlue) << y;     // B2h
-            EXPECT_EQ(at(f, 27 + 8, y), kBlue) << y;     // B3h
+            EXPECT_EQ(at(f, 18 + 8, y), kBlue) << y;           // B2h
+            EXPECT_EQ(at(f, 27 + 8, y), kBlue) << y;           // B3h
         }
         pc::inp(0x3DA);
         pc::outp(0x3C0, 0x10);

@@ -1,11 +1,10 @@
 // The checkerboard and typed message: dissolve, board, typing, the end of the demo.
-#include "src/checkbrd.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "src/checkbrd.h"
 #include "src/demo.h"
 #include "src/file.h"
 #include "src/main.h"
@@ -177,10 +176,8 @@ TEST_P(CheckerboardEnd, CallsExitDemoInCall2725) {
         meridovante::main();
         framesInMain = m.framesObserved() - before;
     });
-    if (c.ended)
-        EXPECT_LE(framesInMain, 1u) << "only the retrace wait of the video start-up";
-    else
-        EXPECT_GE(framesInMain, 5u);
+    if (c.ended) EXPECT_LE(framesInMain, 1u) << "only the retrace wait of the video start-up";
+    else EXPECT_GE(framesInMain, 5u);
     EXPECT_NE(printed.find("A COVID-inspired demo by:\n"), std::string::npos);
 }
 

@@ -74,7 +74,8 @@ TEST(Demo, TheRevealWritesElevenStepsThroughTheDitherThresholds) {
                     const uint8_t attribute = screen()[size_t(y) * 160 + size_t(x & ~1) + 1];
                     const uint8_t shown = (x & 1) ? attribute & 0x0F : attribute >> 4;
                     const bool visible = dither_mask[(y % 4) * 4 + x % 4] >= thresholds[step];
-                    ASSERT_EQ(shown, visible ? 1 + (x + y) % 15 : 0) << "step " << step + 1 << " pixel " << x << "," << y;
+                    ASSERT_EQ(shown, visible ? 1 + (x + y) % 15 : 0)
+                        << "step " << step + 1 << " pixel " << x << "," << y;
                 }
             }
             EXPECT_EQ(screen()[8 * 160 + 1], 0xFF) << "below the logo nothing is written";

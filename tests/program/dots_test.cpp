@@ -1,8 +1,6 @@
 // The dots: the pool after start-up, the first random dots, the first ring,
 // the edges of the field, the depth at which a point dies, when shapes start
 // and where their points are first erased, the hand-over.
-#include "src/dots.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <set>
 
 #include "src/demo.h"
+#include "src/dots.h"
 #include "src/math.h"
 #include "src/plasma.h"
 #include "src/random.h"

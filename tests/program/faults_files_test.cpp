@@ -2,8 +2,9 @@
 // link loop in place of a data file does not open, so the loaders take it as
 // missing instead of blocking the host, reading a stream that never ends or
 // ending the run; the host hears of each once.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

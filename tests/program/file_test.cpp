@@ -128,10 +128,8 @@ TEST(File, WholeReadsTakeOneBlockOfTheSizeAndReadTheFileOnce) {
             if (c.blockSize > c.size) {
                 EXPECT_EQ(got[c.size], 0) << c.what << ": the terminator";
             }
-            if (mem_allocations[0].isFar)
-                mem_ffree(block);
-            else
-                mem_free(block.offset);
+            if (mem_allocations[0].isFar) mem_ffree(block);
+            else mem_free(block.offset);
         }
     });
     EXPECT_EQ(status, 0) << "no allocation failed";

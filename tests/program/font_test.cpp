@@ -1,9 +1,8 @@
 // The bitmap font: record, glyph placement in the strip, drawing and wrapping.
-#include "src/font.h"
-
 #include <gtest/gtest.h>
 
 #include "src/file.h"
+#include "src/font.h"
 #include "src/image.h"
 #include "src/mem.h"
 #include "tests/support/frame_buffer.h"

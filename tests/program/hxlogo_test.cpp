@@ -20,8 +20,8 @@ uint8_t fadeColour(int call) {
         int last;
         uint8_t colour;
     };
-    const Range ranges[] = {{7, 0},    {14, 1},   {21, 8},   {27, 9},   {34, 3},   {41, 7},   {48, 11},      {387, 15},
-                            {391, 11}, {395, 7},  {399, 3},  {403, 9},  {407, 8},  {411, 1},  {INT_MAX, 0}};
+    const Range ranges[] = {{7, 0},    {14, 1},  {21, 8},  {27, 9},  {34, 3},  {41, 7},  {48, 11},    {387, 15},
+                            {391, 11}, {395, 7}, {399, 3}, {403, 9}, {407, 8}, {411, 1}, {INT_MAX, 0}};
     for (const Range& r : ranges)
         if (call <= r.last) return r.colour;
     return 0;

@@ -1,12 +1,11 @@
 // ".cga" pictures: the size rule, the three blitters, the TGA writer.
-#include "src/image.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "src/file.h"
+#include "src/image.h"
 #include "src/mem.h"
 #include "tests/support/frame_buffer.h"
 #include "tests/support/program_fixture.h"
@@ -211,7 +210,8 @@ TEST(ImageDraw, RawDrawingWritesAttributeBytesOnly) {
         // The whole row is drawn: every attribute byte 1 to 159 holds its pixel pair.
         const auto rowPixels = pattern(160, 3);
         for (size_t j = 0; j < 80; ++j)
-            ASSERT_EQ(after[2 * j + 1], uint8_t((rowPixels[2 * j] & 15) << 4 | (rowPixels[2 * j + 1] & 15))) << "cell " << j;
+            ASSERT_EQ(after[2 * j + 1], uint8_t((rowPixels[2 * j] & 15) << 4 | (rowPixels[2 * j + 1] & 15)))
+                << "cell " << j;
     });
 }
 

@@ -56,8 +56,8 @@ TEST(Keyboard, ExtendedPrefixIsSkippedAndUnmappedCodesGoToEntryZero) {
         {{0xE0, 0x1D}, 0x80},  // right Ctrl counts as ctrl
         {{0xE0, 0x48}, 0x8F},  // grey up arrow
         {{0xE0, 0x2A}, 0x81},  // the fake shift around grey keys
-        {{0x37}, 0x00}, {{0x3A}, 0x00}, {{0x45}, 0x00}, {{0x46}, 0x00}, {{0x59}, 0x00}, {{0x7F}, 0x00},
-        {{0x57}, 0x8D}, {{0x58}, 0x8E}, {{0x4C}, '5'},
+        {{0x37}, 0x00},       {{0x3A}, 0x00}, {{0x45}, 0x00}, {{0x46}, 0x00}, {{0x59}, 0x00},
+        {{0x7F}, 0x00},       {{0x57}, 0x8D}, {{0x58}, 0x8E}, {{0x4C}, '5'},
     };
     for (const Case& c : cases) {
         pc::Machine m(pc::MachineConfig{});
@@ -119,9 +119,9 @@ TEST(Keyboard, EveryNameInTheTableGivesItsCode) {
         {"backspace", 0x08}, {"tab", 0x09}, {"enter", 0x0D}, {"escape", 0x1B}, {"space", 0x20}};
     for (const auto& [name, code] : typed) EXPECT_EQ(kb_getKey(name), code) << name;
     // The keys without a character take the codes from 80h on, in this order.
-    const char* others[] = {"ctrl", "shift", "alt", "F1",   "F2",   "F3",   "F4",   "F5",   "F6",
-                            "F7",   "F8",    "F9",  "F10",  "F11",  "F12",  "up",   "down", "left",
-                            "right", "home", "end", "pgup", "pgdn", "ins",  "del"};
+    const char* others[] = {"ctrl",  "shift", "alt", "F1",   "F2",   "F3",  "F4", "F5",   "F6",
+                            "F7",    "F8",    "F9",  "F10",  "F11",  "F12", "up", "down", "left",
+                            "right", "home",  "end", "pgup", "pgdn", "ins", "del"};
     for (size_t i = 0; i < std::size(others); ++i) EXPECT_EQ(kb_getKey(others[i]), int16_t(0x80 + i)) << others[i];
 }
 

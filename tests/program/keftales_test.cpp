@@ -1,6 +1,4 @@
 // The twin-layer wobble: window paths, row wobble, unmasked sums, hand-over.
-#include "src/keftales.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "src/demo.h"
 #include "src/file.h"
 #include "src/kefmov.h"
+#include "src/keftales.h"
 #include "src/mem.h"
 #include "src/video.h"
 #include "tests/support/effect_fixture.h"

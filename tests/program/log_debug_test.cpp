@@ -3,12 +3,11 @@
 // program is, it writes nothing: the whole runs' standard output is the
 // closing text alone.
 #define MERIDOVANTE_DEBUG_LOG 1
-#include "src/log.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "src/log.h"
 #include "tests/support/program_fixture.h"
 
 using namespace testing_support;

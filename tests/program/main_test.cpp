@@ -1,9 +1,8 @@
 // The program's lifecycle: start-up and shut-down order, the main loop, the closing text.
-#include "src/main.h"
-
 #include <gtest/gtest.h>
 
 #include "pc/bios.h"
+#include "src/main.h"
 #include "src/random.h"
 #include "src/timer.h"
 #include "src/util.h"

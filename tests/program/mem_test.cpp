@@ -3,9 +3,9 @@
 
 #include "pc/bios.h"
 #include "pc/dos.h"
+#include "src/kb.h"
 #include "src/mem.h"
 #include "src/timer.h"
-#include "src/kb.h"
 #include "src/video.h"
 #include "tests/support/program_fixture.h"
 
@@ -162,18 +162,21 @@ TEST(Mem, FarFailureRestoresTheMachineAndPrintsOneLine) {
     pc::MachineConfig config;
     config.conventionalKb = 160;
     pc::Machine m(config);
-    expectFatal(m, [] { mem_fmalloc(60000); }, "FATAL: OUT OF MEMORY - FAILED TO ALLOCATE FROM FAR HEAP\n");
+    expectFatal(
+        m, [] { mem_fmalloc(60000); }, "FATAL: OUT OF MEMORY - FAILED TO ALLOCATE FROM FAR HEAP\n");
 }
 
 TEST(Mem, NearFailurePrintsTheLineAndTheBytesLeft) {
     pc::MachineConfig config;
     config.nearHeapBytes = 64;
     pc::Machine m(config);
-    expectFatal(m, [] {
-        mem_malloc(40);
-        mem_malloc(40);
-    },
-                "FATAL: OUT OF MEMORY - FAILED TO ALLOCATE FROM NEAR HEAP\n20 bytes available\n");
+    expectFatal(
+        m,
+        [] {
+            mem_malloc(40);
+            mem_malloc(40);
+        },
+        "FATAL: OUT OF MEMORY - FAILED TO ALLOCATE FROM NEAR HEAP\n20 bytes available\n");
 }
 
 }  // namespace

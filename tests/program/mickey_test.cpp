@@ -44,9 +44,9 @@ TEST(Mickey, RisesHoldsSinksAndHandsOverInCall352) {
         }
         EXPECT_EQ(demo_currentEffect(), &keftales_update);
 
-        const std::pair<int, int> spots[] = {{1, 100}, {2, 100}, {3, 97}, {4, 97},  {5, 95},   {6, 95},
-                                             {32, 64}, {64, 31}, {96, 8}, {118, 1}, {300, 40}, {350, 97},
-                                             {351, 100}, {352, 100}};
+        const std::pair<int, int> spots[] = {{1, 100},  {2, 100},  {3, 97},    {4, 97},   {5, 95},
+                                             {6, 95},   {32, 64},  {64, 31},   {96, 8},   {118, 1},
+                                             {300, 40}, {350, 97}, {351, 100}, {352, 100}};
         for (auto [call, y] : spots) EXPECT_EQ(top[size_t(call)], y) << "call " << call;
         // Whole from call 119; sinking from call 224, the curve gives row 1 again in call 235.
         for (int call = 119; call <= 234; ++call) EXPECT_EQ(top[size_t(call)], 0) << "call " << call;

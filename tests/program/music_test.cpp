@@ -1,13 +1,12 @@
 // The music module: the tune loaded into far memory and prepared, played
 // from the timer interrupt, silenced and freed.
-#include "src/music.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "src/file.h"
 #include "src/mem.h"
+#include "src/music.h"
 #include "src/player.h"
 #include "src/timer.h"
 #include "src/timera.h"

@@ -8,9 +8,9 @@ using host::parseOptions;
 namespace {
 
 TEST(Options, ValuesReachTheirFields) {
-    const host::ParseResult r = parseOptions({"--adapter", "ega", "--ega-switch=8", "--time", "23:59:59.99",
-                                              "--frames", "300", "--scale", "smooth", "--start-frame", "1500",
-                                              "--window", "--mute", "--stats", "--fullscreen"});
+    const host::ParseResult r =
+        parseOptions({"--adapter", "ega", "--ega-switch=8", "--time", "23:59:59.99", "--frames", "300", "--scale",
+                      "smooth", "--start-frame", "1500", "--window", "--mute", "--stats", "--fullscreen"});
     ASSERT_EQ(r.error, "");
     const host::Options& o = r.options;
     EXPECT_EQ(o.adapter, pc::AdapterKind::Ega);
@@ -162,8 +162,8 @@ TEST(Options, RecordingCanStartAtAFrame) {
 TEST(Options, UsageNamesEveryWatchingOption) {
     const std::string usage = host::usageText();
     for (const char* name : {"--window", "--terminal", "--headless", "--fullscreen", "--scale", "--mute",
-                             "--start-frame", "--stats", "--record", "--effect", "--loop", "--colors",
-                             "--list-effects", "--screenshot-raw", "F11", "F12", "Page Down", "F9", "Space"})
+                             "--start-frame", "--stats", "--record", "--effect", "--loop", "--colors", "--list-effects",
+                             "--screenshot-raw", "F11", "F12", "Page Down", "F9", "Space"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 

@@ -120,10 +120,8 @@ TEST(PlayerContract, InitPlayerChecksTheSignatureAndTheVersionOnly) {
         const Replay r = replay(tune, 3);
         EXPECT_EQ(r.initResult, c.result) << c.what;
         const size_t writes = r.steps[0].size() + r.steps[1].size() + r.steps[2].size();
-        if (c.result == 0)
-            EXPECT_GT(writes, 0u) << c.what << ": the first line plays";
-        else
-            EXPECT_EQ(writes, 0u) << c.what << ": nothing prepared, nothing played";
+        if (c.result == 0) EXPECT_GT(writes, 0u) << c.what << ": the first line plays";
+        else EXPECT_EQ(writes, 0u) << c.what << ": nothing prepared, nothing played";
     }
 }
 

@@ -1,6 +1,4 @@
 // The rotozoom: the first frames' mapping, the steps, wrap-around, the texture copy, hand-over.
-#include "src/rotozoom.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include "src/demo.h"
 #include "src/file.h"
 #include "src/mem.h"
+#include "src/rotozoom.h"
 #include "src/rotzooma.h"
 #include "src/util.h"
 #include "src/video.h"

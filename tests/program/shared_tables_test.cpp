@@ -17,7 +17,8 @@ TEST(SharedTables, SineIs256TimesTheSineTruncatedTowardZero) {
         const double exact = 256.0 * std::sin(2.0 * M_PI * i / 256.0);
         // Away from the integers the rounding of sin() cannot matter;
         // at them (0, 64, 128, 192) the exact value is the integer itself.
-        const int expected = std::abs(exact - std::round(exact)) < 1e-9 ? int(std::round(exact)) : int(std::trunc(exact));
+        const int expected =
+            std::abs(exact - std::round(exact)) < 1e-9 ? int(std::round(exact)) : int(std::trunc(exact));
         EXPECT_EQ(sintab[i], expected) << "entry " << i;
     }
     EXPECT_EQ(sintab[64], 256);

@@ -1,10 +1,9 @@
 // Sprites: offsets made relative to their entries, frames, OR-drawing in mode 04h.
-#include "src/sprite.h"
-
 #include <gtest/gtest.h>
 
 #include "src/file.h"
 #include "src/mem.h"
+#include "src/sprite.h"
 #include "src/video.h"
 #include "tests/support/program_fixture.h"
 

@@ -54,8 +54,8 @@ pc::Machine machineWith(pc::AdapterKind adapter, int egaSwitch = 9) {
 
 // Blinking off through the attribute controller, then the row height.
 std::vector<PortAccess> egaVgaSequence(uint8_t modeControl, uint8_t maxScanLine) {
-    return {{0x3DA, 0, false}, {0x3C0, 0x10, true},  {0x3C1, modeControl, false},
-            {0x3DA, 0, false}, {0x3C0, 0x10, true},  {0x3C0, uint8_t(modeControl & 0xF7), true},
+    return {{0x3DA, 0, false},   {0x3C0, 0x10, true}, {0x3C1, modeControl, false},
+            {0x3DA, 0, false},   {0x3C0, 0x10, true}, {0x3C0, uint8_t(modeControl & 0xF7), true},
             {0x3C0, 0x20, true}, {0x3D4, 0x09, true}, {0x3D5, maxScanLine, true}};
 }
 
@@ -95,15 +95,17 @@ TEST_P(Video160x100Branch, ProgramsExactlyItsRegisters) {
 }
 
 // An EGA on a CGA-type display (switches 0 to 5) goes the CGA way.
-INSTANTIATE_TEST_SUITE_P(
-    Adapters, Video160x100Branch,
-    ::testing::Values(Branch{"Cga", pc::AdapterKind::Cga, 9, std::nullopt},
-                      Branch{"EgaSwitch5", pc::AdapterKind::Ega, 5, std::nullopt},
-                      Branch{"EgaSwitch6", pc::AdapterKind::Ega, 6, 1}, Branch{"EgaSwitch7", pc::AdapterKind::Ega, 7, 1},
-                      Branch{"EgaSwitch8", pc::AdapterKind::Ega, 8, 1}, Branch{"EgaSwitch9", pc::AdapterKind::Ega, 9, 2},
-                      Branch{"EgaSwitch10", pc::AdapterKind::Ega, 10, 1},
-                      Branch{"EgaSwitch11", pc::AdapterKind::Ega, 11, 2}, Branch{"Vga", pc::AdapterKind::Vga, 9, 3}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Adapters, Video160x100Branch,
+                         ::testing::Values(Branch{"Cga", pc::AdapterKind::Cga, 9, std::nullopt},
+                                           Branch{"EgaSwitch5", pc::AdapterKind::Ega, 5, std::nullopt},
+                                           Branch{"EgaSwitch6", pc::AdapterKind::Ega, 6, 1},
+                                           Branch{"EgaSwitch7", pc::AdapterKind::Ega, 7, 1},
+                                           Branch{"EgaSwitch8", pc::AdapterKind::Ega, 8, 1},
+                                           Branch{"EgaSwitch9", pc::AdapterKind::Ega, 9, 2},
+                                           Branch{"EgaSwitch10", pc::AdapterKind::Ega, 10, 1},
+                                           Branch{"EgaSwitch11", pc::AdapterKind::Ega, 11, 2},
+                                           Branch{"Vga", pc::AdapterKind::Vga, 9, 3}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Video, InitLeavesABlackScreenOfHalfBlocksAndReturnsAtARetraceStart) {
     for (pc::AdapterKind adapter : {pc::AdapterKind::Cga, pc::AdapterKind::Ega, pc::AdapterKind::Vga}) {

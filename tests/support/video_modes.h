@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "pc/api.h"
 #include "pc/machine.h"
 
@@ -32,7 +31,7 @@ inline Registers160x100 registers160x100(const pc::MachineConfig& c) {
         case pc::AdapterKind::Ega:
             EXPECT_TRUE(c.egaSwitch == 8 || c.egaSwitch == 9) << "switch setting " << c.egaSwitch;
             return {uint8_t(c.egaSwitch == 9 ? 0x02 : 0x01), 0x00};  // 3 of 350 or 2 of 200; mode 03h has 08h
-        case pc::AdapterKind::Vga: return {0x03, 0x04};  // 4 of 400; mode 03h has 0Ch
+        case pc::AdapterKind::Vga: return {0x03, 0x04};              // 4 of 400; mode 03h has 0Ch
     }
     return {};
 }

@@ -3,6 +3,7 @@
 // unpacked folder, a bare binary), started from another folder, report their
 // choice in --version; a run without --dir that finds none warns.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include "tests/support/run_binary.h"

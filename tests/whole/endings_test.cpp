@@ -12,6 +12,7 @@
 // keep an old file, as it was). After every row the scratch folder holds no
 // temporary file, and standard error says nothing twice.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -207,10 +207,8 @@ std::vector<Frames> differingFrames(const std::vector<std::string>& a, const std
     for (size_t i = 0; i < n; ++i) {
         const bool same = i < a.size() && i < b.size() && a[i] == b[i];
         if (same) continue;
-        if (!out.empty() && out.back().last + 1 == int(i))
-            out.back().last = int(i);
-        else
-            out.push_back(Frames{int(i), int(i)});
+        if (!out.empty() && out.back().last + 1 == int(i)) out.back().last = int(i);
+        else out.push_back(Frames{int(i), int(i)});
     }
     return out;
 }

@@ -63,8 +63,14 @@ class FirstHalf : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         scratch_ = new ScratchFolder;
-        std::vector<std::string> args = {"--headless", "--time",   "12:00:00.00", "--frames", "2551",
-                                         "--dir",      MERIDOVANTE_SOURCE_DIR,    "--summary",
+        std::vector<std::string> args = {"--headless",
+                                         "--time",
+                                         "12:00:00.00",
+                                         "--frames",
+                                         "2551",
+                                         "--dir",
+                                         MERIDOVANTE_SOURCE_DIR,
+                                         "--summary",
                                          scratch_->path("summary.txt")};
         for (int frame : kDumped) {
             args.push_back("--dump-vram");
@@ -86,7 +92,8 @@ protected:
         std::map<int, std::string> out;
         for (const std::string& line : lines(readFile(scratch_->path("summary.txt")))) {
             const size_t at = line.find("vram=");
-            if (line.rfind("frame ", 0) == 0 && at != std::string::npos) out[std::stoi(line.substr(6))] = line.substr(at + 5);
+            if (line.rfind("frame ", 0) == 0 && at != std::string::npos)
+                out[std::stoi(line.substr(6))] = line.substr(at + 5);
         }
         return out;
     }

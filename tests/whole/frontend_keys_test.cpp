@@ -2,9 +2,9 @@
 // repeat, and what a terminal's bytes become.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <SDL2/SDL_keyboard.h>
+
+#include <set>
 
 #include "host/scancodes.h"
 #include "host/terminal_input.h"

@@ -23,7 +23,8 @@ pc::RgbFrame blocks(int w, int h, int block, std::mt19937& random) {
         const bool copy = y % block != 0;
         f.sameAsAbove[size_t(y)] = copy;
         for (int x = 0; x < w; ++x)
-            f.pixels[size_t(y) * size_t(w) + size_t(x)] = copy ? f.pixels[size_t(y - 1) * size_t(w) + size_t(x)] : random();
+            f.pixels[size_t(y) * size_t(w) + size_t(x)] =
+                copy ? f.pixels[size_t(y - 1) * size_t(w) + size_t(x)] : random();
     }
     return f;
 }

@@ -145,9 +145,10 @@ TEST(FrontendPicture, TerminalRedrawsOnlyChangedCells) {
     std::string first;
     screen.update(cells, first);
     // Clear, place, both colours once, six half blocks (the cursor follows on within a row).
-    EXPECT_EQ(first, "\x1b[0m\x1b[2J"
-                     "\x1b[2;3H\x1b[38;2;16;32;48;48;2;64;80;96m\u2580\u2580\u2580"
-                     "\x1b[3;3H\u2580\u2580\u2580\x1b[0m");
+    EXPECT_EQ(first,
+              "\x1b[0m\x1b[2J"
+              "\x1b[2;3H\x1b[38;2;16;32;48;48;2;64;80;96m\u2580\u2580\u2580"
+              "\x1b[3;3H\u2580\u2580\u2580\x1b[0m");
     std::string same;
     screen.update(cells, same);
     EXPECT_EQ(same, "") << "nothing changed, nothing written";

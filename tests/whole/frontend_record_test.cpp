@@ -1,6 +1,7 @@
 // --record: what ffprobe finds in the file, the sound in step with a full
 // run, and the errors when ffmpeg is missing or dies. Also --stats.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -29,7 +30,8 @@ std::string field(const std::string& text, const std::string& key) {
 
 double rate(const std::string& fraction) {
     const size_t slash = fraction.find('/');
-    return slash == std::string::npos ? 0.0 : std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
+    return slash == std::string::npos ? 0.0
+                                      : std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
 }
 
 std::vector<int16_t> samples(const std::string& bytes) {
@@ -53,11 +55,11 @@ int retracesBetween(const std::string& summary, int first, int last) {
 TEST(FrontendRecord, ThreeHundredFramesAtTheRefreshRateWithSoundOfTheSameLength) {
     ScratchFolder scratch;
     const std::string video = scratch.path("run.mkv");
-    const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
-                                    {"--record", video, "--frames", "300", "--time", "12:00:00.00", "--stats",
-                                     "--summary", scratch.path("summary.txt"), "--screenshot-raw", "--screenshot",
-                                     "300:" + scratch.path("300.png")},
-                                    scratch);
+    const BinaryRun run =
+        runBinary(MERIDOVANTE_BINARY,
+                  {"--record", video, "--frames", "300", "--time", "12:00:00.00", "--stats", "--summary",
+                   scratch.path("summary.txt"), "--screenshot-raw", "--screenshot", "300:" + scratch.path("300.png")},
+                  scratch);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kClosingText);
 
@@ -67,10 +69,10 @@ TEST(FrontendRecord, ThreeHundredFramesAtTheRefreshRateWithSoundOfTheSameLength)
     const int retraces = retracesBetween(readFile(scratch.path("summary.txt")), 1, 300);
     EXPECT_GE(retraces, 300);
     EXPECT_LE(retraces, 310);
-    const std::string probe =
-        command("ffprobe -v error -count_frames -select_streams v -show_entries "
-                "stream=codec_name,nb_read_frames,r_frame_rate,width,height,display_aspect_ratio -of default=nw=1 " +
-                video);
+    const std::string probe = command(
+        "ffprobe -v error -count_frames -select_streams v -show_entries "
+        "stream=codec_name,nb_read_frames,r_frame_rate,width,height,display_aspect_ratio -of default=nw=1 " +
+        video);
     EXPECT_EQ(field(probe, "codec_name"), "ffv1");
     EXPECT_EQ(field(probe, "nb_read_frames"), std::to_string(retraces)) << probe;
     EXPECT_EQ(field(probe, "display_aspect_ratio"), "4:3");
@@ -80,7 +82,8 @@ TEST(FrontendRecord, ThreeHundredFramesAtTheRefreshRateWithSoundOfTheSameLength)
 
     // The sound: FLAC at the AdLib's rate, as long as the video to the sample.
     EXPECT_EQ(field(command("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate "
-                            "-of default=nw=1 " + video),
+                            "-of default=nw=1 " +
+                            video),
                     "sample_rate"),
               std::to_string(kAdLibHz));
     const std::vector<int16_t> sound = samples(command("ffmpeg -v error -i " + video + " -map 0:a -f s16le -"));
@@ -90,8 +93,8 @@ TEST(FrontendRecord, ThreeHundredFramesAtTheRefreshRateWithSoundOfTheSameLength)
     const std::string w = field(probe, "width"), h = field(probe, "height");
     const std::string last = command("ffmpeg -v error -i " + video + " -vf 'select=eq(n\\," +
                                      std::to_string(retraces - 1) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
-    const std::string shot =
-        command("ffmpeg -v error -i " + scratch.path("300.png") + " -s " + w + "x" + h + " -f rawvideo -pix_fmt rgb24 -");
+    const std::string shot = command("ffmpeg -v error -i " + scratch.path("300.png") + " -s " + w + "x" + h +
+                                     " -f rawvideo -pix_fmt rgb24 -");
     EXPECT_EQ(last.size(), size_t(std::stoi(w) * std::stoi(h) * 3));
     EXPECT_TRUE(last == shot) << "the decoded frame differs from the screenshot";
 }
@@ -101,14 +104,13 @@ TEST(FrontendRecord, StartingAtAFrameKeepsTheMusicInStep) {
     const BinaryRun full = runBinary(MERIDOVANTE_BINARY,
                                      {"--headless", "--frames", "700", "--time", "12:00:00.00", "--wav",
                                       scratch.path("full.wav"), "--screenshot-raw", "--screenshot",
-                                      "600:" + scratch.path("600.png"),
-                                      "--summary", scratch.path("summary.txt")},
+                                      "600:" + scratch.path("600.png"), "--summary", scratch.path("summary.txt")},
                                      scratch);
     ASSERT_EQ(full.status, 0) << full.err;
     const std::string video = scratch.path("late.mkv");
-    const BinaryRun late = runBinary(
-        MERIDOVANTE_BINARY, {"--record", video, "--start-frame", "600", "--frames", "700", "--time", "12:00:00.00"},
-        scratch);
+    const BinaryRun late =
+        runBinary(MERIDOVANTE_BINARY,
+                  {"--record", video, "--start-frame", "600", "--frames", "700", "--time", "12:00:00.00"}, scratch);
     ASSERT_EQ(late.status, 0) << late.err;
 
     // The first picture is frame 600's.
@@ -145,9 +147,8 @@ private:
 TEST(FrontendRecord, MissingFfmpegIsAClearErrorBeforeTheRun) {
     ScratchFolder scratch;
     const PathOverride path(scratch.root().string());
-    const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
-                                    {"--record", scratch.path("x.mkv"), "--frames", "10", "--time", "12:00:00.00"},
-                                    scratch);
+    const BinaryRun run = runBinary(
+        MERIDOVANTE_BINARY, {"--record", scratch.path("x.mkv"), "--frames", "10", "--time", "12:00:00.00"}, scratch);
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.err,
               "meridovante: capture failed: --record " + scratch.path("x.mkv") + ": ffmpeg is not on the PATH\n");
@@ -162,9 +163,8 @@ TEST(FrontendRecord, FfmpegDyingMidRunEndsTheRunWithAnError) {
     std::ofstream(fake) << "#!/bin/sh\nhead -c 2400000 <&3 >/dev/null\nexit 7\n";
     chmod(fake.c_str(), 0755);
     const PathOverride path(scratch.root().string() + ":" + std::getenv("PATH"));
-    const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
-                                    {"--record", scratch.path("x.mkv"), "--frames", "300", "--time", "12:00:00.00"},
-                                    scratch);
+    const BinaryRun run = runBinary(
+        MERIDOVANTE_BINARY, {"--record", scratch.path("x.mkv"), "--frames", "300", "--time", "12:00:00.00"}, scratch);
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(lines(run.err).back(), "meridovante: capture failed: --record " + scratch.path("x.mkv") +
                                          ": ffmpeg stopped reading; ffmpeg ended with status 7; removed")

@@ -1,5 +1,6 @@
 // Host faults: files that cannot be written, nowhere to show the demo, signals.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include "tests/support/closing_text.h"

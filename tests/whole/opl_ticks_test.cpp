@@ -30,11 +30,11 @@ std::vector<Write> parse(const std::string& text) {
 
 TEST(OplTicks, TheRegisterLogsWritesWithTheTimerInterruptsBeforeEach) {
     ScratchFolder scratch;
-    const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
-                                    {"--headless", "--time", "12:00:00.00", "--frames", "300", "--opl-log",
-                                     scratch.path("opl.txt"), "--opl-ticks", scratch.path("ticks.txt"), "--summary",
-                                     scratch.path("summary.txt")},
-                                    scratch);
+    const BinaryRun run =
+        runBinary(MERIDOVANTE_BINARY,
+                  {"--headless", "--time", "12:00:00.00", "--frames", "300", "--opl-log", scratch.path("opl.txt"),
+                   "--opl-ticks", scratch.path("ticks.txt"), "--summary", scratch.path("summary.txt")},
+                  scratch);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = readFile(scratch.path("ticks.txt"));
     const std::vector<Write> timed = parse(readFile(scratch.path("opl.txt")));

@@ -3,6 +3,7 @@
 // ends by itself with exit status 4 (130 after Ctrl+C), the reason and no
 // file; a run still going after its timeout has hung, and fails the test.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <csignal>

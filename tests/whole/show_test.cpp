@@ -23,9 +23,9 @@ constexpr uint64_t kShowFrames = 5689;
 
 // One frame in each effect, and the last.
 const std::pair<uint64_t, const char*> kFrames[] = {
-    {100, "group-logo fade"}, {470, "overlay reveal"}, {1200, "dots"},           {2100, "plasma"},
-    {2300, "picture scroller"}, {2600, "twin-layer wobble"}, {2850, "rotozoom"}, {4000, "typed message"},
-    {kShowFrames, "last frame"},
+    {100, "group-logo fade"}, {470, "overlay reveal"},    {1200, "dots"},
+    {2100, "plasma"},         {2300, "picture scroller"}, {2600, "twin-layer wobble"},
+    {2850, "rotozoom"},       {4000, "typed message"},    {kShowFrames, "last frame"},
 };
 
 uint64_t fnv1a(const std::string& bytes) {
@@ -78,8 +78,8 @@ void expectGolden(const std::string& name, const std::string& actual) {
 void wholeShow(const std::string& adapter, double refreshHz) {
     ScratchFolder scratch;
     const bool vga = adapter == "vga";
-    std::vector<std::string> args = {"--headless", "--time", "12:00:00.00", "--adapter", adapter,
-                                     "--summary", scratch.path("summary.txt")};
+    std::vector<std::string> args = {
+        "--headless", "--time", "12:00:00.00", "--adapter", adapter, "--summary", scratch.path("summary.txt")};
     if (vga) {
         args.insert(args.end(), {"--wav", scratch.path("show.wav"), "--opl-log", scratch.path("opl.txt"), "--trace",
                                  scratch.path("trace.txt")});

@@ -12,11 +12,10 @@ namespace {
 
 TEST(WholeRun, EscapeAfter300FramesRestoresEverythingAndPrintsTheClosingText) {
     ScratchFolder scratch;
-    const BinaryRun run = runBinary(
-        MERIDOVANTE_BINARY,
-        {"--headless", "--frames", "300", "--time", "12:00:00.00", "--trace", scratch.path("trace.txt"),
-         "--summary", scratch.path("summary.txt")},
-        scratch);
+    const BinaryRun run = runBinary(MERIDOVANTE_BINARY,
+                                    {"--headless", "--frames", "300", "--time", "12:00:00.00", "--trace",
+                                     scratch.path("trace.txt"), "--summary", scratch.path("summary.txt")},
+                                    scratch);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kClosingText);
     EXPECT_EQ(lines(readFile(scratch.path("summary.txt"))).size(), 301u) << "frames 0 to 300";
@@ -61,9 +60,9 @@ TEST(WholeRun, TwoRunsWithTheSameOptionsAreIdentical) {
     ScratchFolder scratch;
     auto once = [&](const std::string& tag) {
         return runBinary(MERIDOVANTE_BINARY,
-                         {"--headless", "--frames", "200", "--time", "12:00:00.00", "--wav",
-                          scratch.path(tag + ".wav"), "--summary", scratch.path(tag + ".txt"), "--screenshot",
-                          "150:" + scratch.path(tag + ".png"), "--dump-vram", "150:" + scratch.path(tag + ".bin")},
+                         {"--headless", "--frames", "200", "--time", "12:00:00.00", "--wav", scratch.path(tag + ".wav"),
+                          "--summary", scratch.path(tag + ".txt"), "--screenshot", "150:" + scratch.path(tag + ".png"),
+                          "--dump-vram", "150:" + scratch.path(tag + ".bin")},
                          scratch);
     };
     ASSERT_EQ(once("a").status, 0);
@@ -77,9 +76,11 @@ TEST(WholeRun, TwoRunsWithTheSameOptionsAreIdentical) {
 
 TEST(WholeRun, BadOptionsAreOneLineAndStatus2) {
     ScratchFolder scratch;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--adapter", "hercules"}, {"--frames", "0"}, {"--time", "25:00:00.00"},
-          {"--bogus"}, {"--frames"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--adapter", "hercules"},
+                                                 {"--frames", "0"},
+                                                 {"--time", "25:00:00.00"},
+                                                 {"--bogus"},
+                                                 {"--frames"}}) {
         const BinaryRun run = runBinary(MERIDOVANTE_BINARY, args, scratch);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(lines(run.err).size(), 1u) << run.err;

@@ -104,12 +104,9 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (o.tune.empty())
-        error = "no tune given";
-    else if (!o.wavPath.empty() && !o.dumpPath.empty())
-        error = "--wav and --state-dump exclude each other";
-    else if (!o.wavPath.empty() && !o.seconds)
-        error = "--wav needs --seconds";
+    if (o.tune.empty()) error = "no tune given";
+    else if (!o.wavPath.empty() && !o.dumpPath.empty()) error = "--wav and --state-dump exclude each other";
+    else if (!o.wavPath.empty() && !o.seconds) error = "--wav needs --seconds";
     else if (!o.wavPath.empty() && *o.seconds > kMaxWavSeconds)
         error = "--seconds with --wav is at most 43195: a WAV file holds no more";
     else if (!o.dumpPath.empty() && o.seconds)

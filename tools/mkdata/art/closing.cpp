@@ -52,10 +52,8 @@ void mountains(Raster& r) {
         const double far = ridge(x, 42, 6, 0.07, 3, 0.19, 0.5);
         const double near = ridge(x, 51, 4, 0.045, 2, 0.23, 2.1);
         for (int y = 0; y < kShore; ++y) {
-            if (y >= near)
-                r.set(x, y, kBlack);
-            else if (y >= far)
-                r.set(x, y, y < far + 2 && x < 70 ? kLightBlue : kDarkGrey);
+            if (y >= near) r.set(x, y, kBlack);
+            else if (y >= far) r.set(x, y, y < far + 2 && x < 70 ? kLightBlue : kDarkGrey);
         }
     }
     // A cabin on the far shore, its window lit.

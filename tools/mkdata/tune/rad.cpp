@@ -149,12 +149,9 @@ std::vector<std::string> agreementProblems(const Module& m) {
                 const bool pitched = c.note >= 1 && c.note <= 12;
                 const bool noteByte = c.note != 0 || c.octave != 0 || c.instrument >= 16;
                 if (c.effect == kTonePorta && noteByte) {
-                    if (c.note == kKeyOff)
-                        problems.push_back(at + ": a tone portamento in a key-off cell");
-                    else if (!pitched)
-                        problems.push_back(at + ": an invalid note");
-                    else if (c.note == 12)
-                        problems.push_back(at + ": a tone portamento onto a C");
+                    if (c.note == kKeyOff) problems.push_back(at + ": a tone portamento in a key-off cell");
+                    else if (!pitched) problems.push_back(at + ": an invalid note");
+                    else if (c.note == 12) problems.push_back(at + ": a tone portamento onto a C");
                     continue;
                 }
                 if (pitched && c.instrument == 0) problems.push_back(at + ": a note without an instrument");
@@ -243,12 +240,9 @@ bool read(std::span<const uint8_t> f, Module& m, std::string& error) {
             if (!need(1, "description")) return false;
             const uint8_t b = f[pos++];
             if (b == 0) break;
-            if (b == 1)
-                m.description += '\n';
-            else if (b < 0x20)
-                m.description.append(b, ' ');
-            else
-                m.description += char(b);
+            if (b == 1) m.description += '\n';
+            else if (b < 0x20) m.description.append(b, ' ');
+            else m.description += char(b);
         }
     }
     for (;;) {
