@@ -73,8 +73,9 @@ constexpr void drawStrokes(const Strokes& s, int centre, int last, Line line) {
         firstEnd = s.crossThrough ? centre - 1 : centre + 1;
         secondStart = s.crossThrough ? centre + 1 : centre - 1;
     }
-    const int offsets[2] = {s.kind == 1 ? 0 : -1, 1};
-    for (int i = 0; i < s.kind; ++i) {
+    const int lines = s.kind == 2 ? 2 : 1;
+    const int offsets[2] = {lines == 1 ? 0 : -1, 1};
+    for (int i = 0; i < lines; ++i) {
         if (s.first && s.second) line(offsets[i], 0, last);
         else if (s.first) line(offsets[i], 0, firstEnd);
         else line(offsets[i], secondStart, last);
