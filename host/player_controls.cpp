@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -169,8 +170,9 @@ void PlayerControls::applyVolume() {
         return;
     }
     watching_.setVolume(volumeDown_, silent_);
-    say(silent_ ? "sound off"
-                : "volume " + (volumeDown_ ? "-" + std::to_string(volumeDown_ * 3) : std::string("0")) + " dB");
+    char level[32];
+    std::snprintf(level, sizeof level, "volume %d dB", -3 * volumeDown_);
+    say(silent_ ? "sound off" : level);
 }
 
 void PlayerControls::pictureShown() {
