@@ -36,6 +36,11 @@ if ((fix)); then
     exit 0
 fi
 
+if clang-format --dry-run --Werror "${files[@]}" 2>/dev/null; then
+    echo "ok: ${#files[@]} files as .clang-format lays them out"
+    exit 0
+fi
+# Only a tree that fails is gone through file by file, for the report.
 differing=0 lines=0
 for f in "${files[@]}"; do
     n=$(diff "$f" <(clang-format "$f") | grep -c '^[<>]' || true)
@@ -45,9 +50,5 @@ for f in "${files[@]}"; do
         lines=$((lines + n))
     fi
 done
-if clang-format --dry-run --Werror "${files[@]}" 2>/dev/null; then
-    echo "ok: ${#files[@]} files as .clang-format lays them out"
-    exit 0
-fi
 echo "FAILED: $differing of ${#files[@]} files differ from .clang-format's layout ($lines lines removed or added; scripts/check-format.sh --fix rewrites them)"
 exit 1
