@@ -14,9 +14,6 @@ namespace pc {
 
 namespace {
 
-// The errors that mean "no such file", which the program is ready for.
-bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
-
 std::string kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a named pipe";
@@ -63,8 +60,7 @@ File* Crt::open(const char* name, const char* mode) {
             warnUnusable(path, kindOf(st.st_mode) + ", not a file");
             return nullptr;
         }
-    } else if (!isMissing(errno)) {
-        warnUnusable(path, std::strerror(errno));
+    } else if (warnUnlessMissing(path)) {
         return nullptr;
     }
     std::string hostMode;
@@ -73,7 +69,7 @@ File* Crt::open(const char* name, const char* mode) {
     hostMode += 'b';
     std::FILE* host = std::fopen(path.c_str(), hostMode.c_str());
     if (!host) {
-        if (!isMissing(errno)) warnUnusable(path, std::strerror(errno));
+        warnUnlessMissing(path);
         return nullptr;
     }
     open_.push_back(std::make_unique<File>(File{host}));
@@ -117,7 +113,7 @@ int Crt::status(const char* name, FileStatus* out) const {
     struct ::stat st {};
     if (path.empty()) return -1;
     if (::stat(path.c_str(), &st) != 0) {
-        if (!isMissing(errno)) warnUnusable(path, std::strerror(errno));
+        warnUnlessMissing(path);
         return -1;
     }
     if (out) out->size = uint32_t(st.st_size);
@@ -132,6 +128,14 @@ void Crt::warnUnusable(const std::filesystem::path& path, const std::string& rea
     } else {
         std::fprintf(stderr, "warning: %s\n", text.c_str());
     }
+}
+
+bool Crt::warnUnlessMissing(const std::filesystem::path& path) const {
+    // "No such file" is what the program is ready for; anything else is news.
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return false;
+    warnUnusable(path, std::strerror(error));
+    return true;
 }
 
 void Crt::closeAll() {

@@ -55,6 +55,9 @@ private:
     File* checked(File* file) const;
     // Tells the host, once per file, that a file there cannot be used.
     void warnUnusable(const std::filesystem::path& path, const std::string& reason) const;
+    // After a host call on `path` failed: warns unless errno says the file is
+    // simply not there, and tells whether it did.
+    bool warnUnlessMissing(const std::filesystem::path& path) const;
 
     Machine& machine_;
     std::vector<std::unique_ptr<File>> open_;
