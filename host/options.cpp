@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #include "host/key_help.h"
 #include "host/show.h"
@@ -102,11 +103,8 @@ std::string pointlessOption(const Options& o, const Given& given) {
 
 // --record takes a Matroska file's name, or "-" for standard output.
 std::string badRecordName(const std::string& name) {
-    const std::string extension = ".mkv";
-    if (name.empty() || name == "-" ||
-        (name.size() > extension.size() &&
-         name.compare(name.size() - extension.size(), extension.size(), extension) == 0))
-        return {};
+    const std::string_view extension = ".mkv";
+    if (name.empty() || name == "-" || (name.size() > extension.size() && name.ends_with(extension))) return {};
     return "--record writes Matroska: the file's name must end in .mkv (or be - for standard output), not '" + name +
            "'";
 }
@@ -211,8 +209,9 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         {"--scale",
          [&](const std::string& v) {
              given.scale = true;
-             if (lowerCase(v) == "integer") o.smoothScaling = false;
-             else if (lowerCase(v) == "smooth") o.smoothScaling = true;
+             const std::string name = lowerCase(v);
+             if (name == "integer") o.smoothScaling = false;
+             else if (name == "smooth") o.smoothScaling = true;
              else return false;
              return true;
          }},

@@ -147,14 +147,10 @@ StartedFrontEnd chooseFrontEnd(const Options& o, Console& console, std::FILE* er
     switch (o.frontEnd) {
         case FrontEndKind::Headless: break;
         case FrontEndKind::Window:
-            if (!(chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o)))) {
-                std::fprintf(err, "meridovante: cannot show the demo in a window (%s)\n", error.c_str());
-                return {nullptr, kExitBadOptions};
-            }
-            break;
         case FrontEndKind::Terminal:
-            if (!(chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o)))) {
-                std::fprintf(err, "meridovante: cannot show the demo in the terminal (%s)\n", error.c_str());
+            if (!(chosen = attempt(makeWatchedFrontEnd(o.frontEnd, o)))) {
+                std::fprintf(err, "meridovante: cannot show the demo %s (%s)\n",
+                             o.frontEnd == FrontEndKind::Window ? "in a window" : "in the terminal", error.c_str());
                 return {nullptr, kExitBadOptions};
             }
             break;

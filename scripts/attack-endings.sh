@@ -112,6 +112,16 @@ echo "|---|---|---|---|"
 captures=("--summary out/s.txt" "--trace out/t.txt" "--wav out/w.wav" "--opl-log out/o.txt"
           "--screenshot 2100:out/s.png" "--dump-vram 10:out/v.bin" "--record out/r.mkv")
 frames_for() { case "$1" in *2100:*) echo 2100 ;; *) echo 300 ;; esac; }
+# onto OPTION VALUE FILE RECORD: the arguments that aim the capture OPTION
+# (given VALUE in the list above) at FILE, headless; --record, which takes
+# only a name ending in .mkv, at RECORD and with its own front-end.
+onto() {
+    case "$1" in
+        --record) printf '%s\n' --record "$4" ;;
+        --screenshot | --dump-vram) printf '%s\n' --headless "$1" "${2%%:*}:$3" ;;
+        *) printf '%s\n' --headless "$1" "$3" ;;
+    esac
+}
 if [ "$(id -u)" = 0 ]; then
     # One page holds none of them; the larger disks fill up part of the way
     # through the whole show, or hold what it writes.
@@ -132,11 +142,8 @@ for c in "${captures[@]}"; do
     read -r option path <<<"$c"
     frames=$(frames_for "$c")
     ln -sf /dev/full out/full.mkv
-    case "$option" in
-        --record) attempt 4 "$option /dev/full" --frames "$frames" --record out/full.mkv ;;
-        --screenshot | --dump-vram) attempt 4 "$option /dev/full" --headless --frames "$frames" "$option" "${path%%:*}:/dev/full" ;;
-        *) attempt 4 "$option /dev/full" --headless --frames "$frames" "$option" /dev/full ;;
-    esac
+    mapfile -t aimed < <(onto "$option" "$path" /dev/full out/full.mkv)
+    attempt 4 "$option /dev/full" --frames "$frames" "${aimed[@]}"
 done
 row "each capture on /dev/full"
 for c in "${captures[@]}"; do
@@ -147,11 +154,8 @@ for c in "${captures[@]}"; do
         attempt 4 "$option in $place" --frames "$frames" $([ "$option" = --record ] || echo --headless) "$option" "${path/out\//$place}"
     done
     mkdir -p out/a-folder.mkv out/a-folder
-    case "$option" in
-        --record) attempt 4 "$option to a folder" --frames "$frames" --record out/a-folder.mkv ;;
-        --screenshot | --dump-vram) attempt 4 "$option to a folder" --headless --frames "$frames" "$option" "${path%%:*}:out/a-folder" ;;
-        *) attempt 4 "$option to a folder" --headless --frames "$frames" "$option" out/a-folder ;;
-    esac
+    mapfile -t aimed < <(onto "$option" "$path" out/a-folder out/a-folder.mkv)
+    attempt 4 "$option to a folder" --frames "$frames" "${aimed[@]}"
 done
 row "each capture in a missing folder, under a file, onto a folder"
 

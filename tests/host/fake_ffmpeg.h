@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,14 +15,12 @@ namespace host_testing {
 // An "ffmpeg" that writes the raw video (fd 3) and sound (fd 4) beside itself.
 class FakeFfmpeg {
 public:
-    FakeFfmpeg() : savedPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    FakeFfmpeg() {
         const std::string script = scratch_.path("ffmpeg");
         std::ofstream(script)
             << "#!/bin/sh\nd=$(dirname \"$0\")\ncat <&3 >\"$d/video.raw\" &\ncat <&4 >\"$d/audio.raw\"\nwait\n";
         chmod(script.c_str(), 0755);
-        setenv("PATH", (scratch_.root().string() + ":" + savedPath_).c_str(), 1);
     }
-    ~FakeFfmpeg() { setenv("PATH", savedPath_.c_str(), 1); }
 
     std::vector<uint32_t> video() const { return words<uint32_t>("video.raw"); }
     std::vector<int16_t> audio() const { return words<int16_t>("audio.raw"); }
@@ -39,7 +36,7 @@ private:
     }
 
     testing_support::ScratchFolder scratch_;
-    std::string savedPath_;
+    const testing_support::PathOverride path_{testing_support::pathWithFirst(scratch_.root().string())};
 };
 
 }  // namespace host_testing

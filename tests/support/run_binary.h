@@ -68,6 +68,27 @@ inline BinaryRun runBinary(const std::string& binary, const std::vector<std::str
     return run;
 }
 
+// PATH for the binaries a test starts, put back afterwards.
+class PathOverride {
+public:
+    explicit PathOverride(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~PathOverride() { setenv("PATH", saved_.c_str(), 1); }
+    PathOverride(const PathOverride&) = delete;
+    PathOverride& operator=(const PathOverride&) = delete;
+
+private:
+    std::string saved_;
+};
+
+// The PATH with `folder` searched first: where a test puts a stand-in for a
+// program the binary starts.
+inline std::string pathWithFirst(const std::string& folder) {
+    const char* path = std::getenv("PATH");
+    return folder + ":" + (path ? path : "");
+}
+
 struct WatchedRun;
 
 // How a watched run is set up and ended.

@@ -4,12 +4,11 @@
 // host's own runner, on the machine the options describe.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "host/runner.h"
 #include "pc/api.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_binary.h"
+#include "tests/support/stand_in_run.h"
 
 using namespace testing_support;
 
@@ -122,31 +121,10 @@ const Case kCases[] = {
      "far calls and interrupts nested 1025 deep: the program's stack overflowed"},
 };
 
-struct Captured {
-    int status;
-    std::string out, err;
-};
-
-Captured runStandIn(int (*program)()) {
-    host::Options options;
-    options.frontEnd = host::FrontEndKind::Headless;
-    options.startHundredths = 12 * 360000;
-    options.folder = MERIDOVANTE_SOURCE_DIR;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Captured c{host::runProgram(options, program, out, err), {}, {}};
-    for (auto [file, text] : {std::pair{out, &c.out}, std::pair{err, &c.err}}) {
-        std::rewind(file);
-        for (int ch; (ch = std::fgetc(file)) != EOF;) text->push_back(char(ch));
-        std::fclose(file);
-    }
-    return c;
-}
-
 class MachineFault : public testing::TestWithParam<Case> {};
 
 TEST_P(MachineFault, EndsTheRunWithOneLineAndStatus3) {
-    const Captured run = runStandIn(GetParam().program);
+    const StandInRun run = runStandIn(GetParam().program);
     EXPECT_EQ(run.status, host::kExitMachineFault);
     EXPECT_EQ(run.out, "");
     const std::string prefix = std::string("meridovante: machine fault: ") + GetParam().report;

@@ -132,18 +132,6 @@ TEST(FrontendRecord, StartingAtAFrameKeepsTheMusicInStep) {
     EXPECT_TRUE(std::equal(part.begin(), part.begin() + std::ptrdiff_t(common), all.begin() + std::ptrdiff_t(found)));
 }
 
-// PATH for the binary, put back afterwards.
-class PathOverride {
-public:
-    explicit PathOverride(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        setenv("PATH", path.c_str(), 1);
-    }
-    ~PathOverride() { setenv("PATH", saved_.c_str(), 1); }
-
-private:
-    std::string saved_;
-};
-
 TEST(FrontendRecord, MissingFfmpegIsAClearErrorBeforeTheRun) {
     ScratchFolder scratch;
     const PathOverride path(scratch.root().string());
@@ -162,7 +150,7 @@ TEST(FrontendRecord, FfmpegDyingMidRunEndsTheRunWithAnError) {
     const std::string fake = scratch.path("ffmpeg");
     std::ofstream(fake) << "#!/bin/sh\nhead -c 2400000 <&3 >/dev/null\nexit 7\n";
     chmod(fake.c_str(), 0755);
-    const PathOverride path(scratch.root().string() + ":" + std::getenv("PATH"));
+    const PathOverride path(pathWithFirst(scratch.root().string()));
     const BinaryRun run = runBinary(
         MERIDOVANTE_BINARY, {"--record", scratch.path("x.mkv"), "--frames", "300", "--time", "12:00:00.00"}, scratch);
     EXPECT_EQ(run.status, 4);

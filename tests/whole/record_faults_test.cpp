@@ -51,7 +51,7 @@ TEST_P(RecordFault, EndsByItselfWithTheReasonAndNoFile) {
     std::ofstream(fake) << "#!/bin/sh\n" << kReadSome << fault.script;
     chmod(fake.c_str(), 0755);
     RunSetup setup;
-    setup.setEnvironment = {{"PATH", scratch.root().string() + ":" + std::getenv("PATH")}};
+    setup.setEnvironment = {{"PATH", pathWithFirst(scratch.root().string())}};
     setup.signal = fault.signal;
     setup.signalWhen = fileExists(scratch.path("stalled"));
     setup.timeoutSeconds = 60;

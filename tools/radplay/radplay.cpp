@@ -27,10 +27,8 @@ constexpr uint32_t kTicksPerSecond = 50;
 constexpr uint32_t kMaxTuneBytes = 0xFFFF;  // the replay routine takes a 16-bit size
 constexpr double kMaxSeconds = 24 * 3600;
 constexpr uint64_t kMaxTicks = uint64_t(kMaxSeconds) * kTicksPerSecond;
-// A WAV file's RIFF size is 32-bit and counts 36 header bytes besides the
-// samples, so it holds at most 2,147,483,629 of them: 43,195 s at 49,716 Hz.
-constexpr uint64_t kMaxWavSamples = (0xFFFFFFFFull - 36) / 2;
-constexpr double kMaxWavSeconds = double((kMaxWavSamples - 1) / pc::AdLib::kSampleRateHz);
+// A WAV file holds at most 2,147,483,629 samples: 43,195 s at 49,716 Hz.
+constexpr double kMaxWavSeconds = double((capture::WavWriter::kMaxSamples - 1) / pc::AdLib::kSampleRateHz);
 
 struct Options {
     std::string tune;
