@@ -40,11 +40,7 @@ measure_cpu() {
     start_desktop "$work" || return 1
     trap cleanup EXIT  # start_desktop's own trap would leave $work behind
     local conf="$work/cpu.conf"
-    {
-        dosbox_settings vga "$DOSBOX_CYCLES"
-        printf '[render]\naspect=true\nscaler=normal3x\n'
-        printf '[autoexec]\nmount c "%s"\nc:\nMERIDOV /T 12:00:00.00\nexit\n' "$PWD/build/dos/MERIDOV"
-    } >"$conf"
+    dosbox_window_conf "$PWD/build/dos/MERIDOV" vga "$DOSBOX_CYCLES" "MERIDOV /T 12:00:00.00" >"$conf"
     echo
     echo "CPU of one core, the whole show on VGA, both at once (Xvfb 1280x1024, PulseAudio null sink):"
     SDL_AUDIODRIVER=pulseaudio \
