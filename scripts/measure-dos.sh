@@ -55,9 +55,7 @@ measure_cpu() {
 
 run_one() {
     local adapter=$1 cycles=$2 folder="$work/$1-$2"
-    mkdir -p "$folder"
-    cp build/dos/dos/programs/FRAMELOG.COM "$folder/"
-    cp -r data "$folder/data"
+    dosbox_stage "$folder" build/dos/dos/programs/FRAMELOG.COM
     DOSBOX_TIMEOUT=600 dosbox_run "$folder" "$adapter" "$cycles" FRAMELOG /T 12:00:00.00 /O
 }
 if [ "${CPU:-1}" != 0 ]; then measure_cpu; fi
