@@ -124,6 +124,12 @@ void emitText(void* context, const char* text, size_t length) {
     for (size_t i = 0; i < length; ++i) sink.put(text[i]);
 }
 
+void writeText(uint16_t handle, const char* text, size_t length) {
+    TextSink sink{handle, {}};
+    emitText(&sink, text, length);
+    sink.flush();
+}
+
 int formatToHandle(uint16_t handle, const char* format, va_list args) {
     TextSink sink{handle, {}};
     const int n = formatText(emitText, &sink, format, args);
@@ -164,11 +170,7 @@ void closeHandle(uint16_t handle) {
     dosCall(r);
 }
 
-void writeStandardOutput(const char* text, size_t length) {
-    TextSink sink{kStandardOutput, {}};
-    emitText(&sink, text, length);
-    sink.flush();
-}
+void writeStandardOutput(const char* text, size_t length) { writeText(kStandardOutput, text, length); }
 
 void startRuntime() {
     unreal_enter();
@@ -275,9 +277,7 @@ size_t fread(void* destination, size_t size, size_t count, File* stream) {
 size_t fwrite(const void* source, size_t size, size_t count, File* stream) {
     if (!stream || !size) return 0;
     if (stream->text) {
-        dos::TextSink sink{stream->handle, {}};
-        dos::emitText(&sink, static_cast<const char*>(source), size * count);
-        sink.flush();
+        dos::writeText(stream->handle, static_cast<const char*>(source), size * count);
         return count;
     }
     return dos::transfer(0x4000, stream->handle, dos::linearOf(source), uint32_t(size * count)) / size;

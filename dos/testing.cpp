@@ -1,5 +1,7 @@
 #include "dos/testing.h"
 
+#include <cstring>
+
 #include "dos/dos.h"
 #include "pc/time_of_day.h"
 #ifdef MERIDOV_FRAME_LOG
@@ -67,11 +69,7 @@ const char kUsage[] =
     "  /D N            the 16,000 bytes at B800:0000 at frame N to Vnnnnn.BIN\n"
     "  /O              every AdLib register write to OPL.LOG: TICK RR VV\n";
 
-void print(const char* text) {
-    size_t n = 0;
-    while (text[n]) ++n;
-    writeStandardOutput(text, n);
-}
+void print(const char* text) { writeStandardOutput(text, strlen(text)); }
 
 [[noreturn]] void badSwitch(const char* word, size_t length) {
     char line[96];

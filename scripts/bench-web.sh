@@ -23,7 +23,7 @@ start_desktop "$work"
 export SDL_AUDIODRIVER=pulseaudio
 
 # Native DOSBox plays the DOS build's whole show in a window, with sound.
-cp build/dos/MERIDOV.COM "$work/c/" && cp -r data "$work/c/"
+dosbox_stage "$work/c" build/dos/MERIDOV.COM
 {
     dosbox_settings vga "$DOSBOX_CYCLES"
     printf '[autoexec]\nmount c "%s"\nc:\nMERIDOV /T 12:00:00.00\nexit\n' "$PWD/$work/c"

@@ -24,9 +24,9 @@ bin=build/release/meridovante
 bench=build/release/meridovante_bench
 tune=data/morvenda.rad
 work=$(mktemp -d)
-children=()
+source scripts/desktop.sh
 cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -163,18 +163,9 @@ fi
 
 # A display that does not reset between clients, as a desktop's does, and a
 # sound server with a null sink clocked in real time.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-children+=($!)
-read -r -t 10 number <&5 || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
-mkdir -p "$work/pulse"
-XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --load="module-null-sink sink_name=null" \
-    --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >"$work/pulse.log" 2>&1 &
-children+=($!)
-for _ in $(seq 50); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
-export PULSE_SERVER="unix:$work/pulse/native" SDL_AUDIODRIVER=pulseaudio
+start_desktop "$work" || exit 1
+trap cleanup EXIT  # start_desktop's own trap would leave $work behind
+export SDL_AUDIODRIVER=pulseaudio
 
 echo
 echo "the window under Xvfb (1280x1024) with PulseAudio's null sink:"

@@ -46,13 +46,6 @@ check() {  # NAME CONDITION-STATUS [DETAIL, shown when it failed]
     fi
 }
 
-# A folder for one DOS run: the program, data/ beside it.
-stage() {  # FOLDER PROGRAM
-    mkdir -p "$1"
-    cp "$2" "$1/"
-    cp -r data "$1/data"
-}
-
 crlf_free() { tr -d '\r' <"$1"; }
 
 # ---------------------------------------------------------------------------
@@ -82,10 +75,10 @@ check "unreal mode in Bochs (limits enforced)" $?
 # ---------------------------------------------------------------------------
 # Short runs on VGA, in one DOSBox.
 quick="$work/quick"
-stage "$quick/cpu86" "$programs/CPU86.COM"
-stage "$quick/cpu286" "$programs/CPU286.COM"
-stage "$quick/cpuv86" "$programs/CPUV86.COM"
-for sub in badsw help f1 f30 oom; do stage "$quick/$sub" "$com"; done
+dosbox_stage "$quick/cpu86" "$programs/CPU86.COM"
+dosbox_stage "$quick/cpu286" "$programs/CPU286.COM"
+dosbox_stage "$quick/cpuv86" "$programs/CPUV86.COM"
+for sub in badsw help f1 f30 oom; do dosbox_stage "$quick/$sub" "$com"; done
 cycles=$DOSBOX_JUDGE_CYCLES
 echo "DOSBox $(dosbox -version 2>/dev/null | sed -n 's/^DOSBox version \([^,]*\),.*/\1/p' | head -1), dynamic core, fixed $cycles cycles"
 dosbox_batch "$quick" vga "$cycles" <<'EOF'
@@ -145,7 +138,7 @@ dumps=(0 100 470 700 1200 1900 2100 2300 2600 2850 2950 4000 5689)
 show_args="/T 12:00:00.00 /O$(for f in "${dumps[@]}"; do printf ' /D %s' "$f"; done)"
 pids=()
 for adapter in vga ega cga; do
-    stage "$work/$adapter" "$com"
+    dosbox_stage "$work/$adapter" "$com"
     dosbox_run "$work/$adapter" "$adapter" "$cycles" MERIDOV $show_args &
     pids+=($!)
 done

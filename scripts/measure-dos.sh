@@ -23,42 +23,30 @@ install_packages g++-multilib zip dosbox xvfb pulseaudio time
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j4 >/dev/null
 source tests/dos/dosbox.sh
+source scripts/desktop.sh
 
 cycles=("$@")
 ((${#cycles[@]})) || cycles=(15000 20000 25000 30000 35000 40000 50000 60000)
 jobs=${JOBS:-6}
 work=$(mktemp -d)
-children=()
 cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 [ -x build/release/meridovante ] || scripts/setup.sh release >/dev/null
 
 measure_cpu() {
-    exec 5<> <(:)
-    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    children+=($!)
-    read -r -t 10 number <&5 || { echo "Xvfb did not start"; return 1; }
-    mkdir -p "$work/pulse"
-    XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-        --load="module-null-sink sink_name=null" \
-        --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >"$work/pulse.log" 2>&1 &
-    children+=($!)
-    for _ in $(seq 50); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+    start_desktop "$work" || return 1
+    trap cleanup EXIT  # start_desktop's own trap would leave $work behind
     local conf="$work/cpu.conf"
-    {
-        dosbox_settings vga "$DOSBOX_CYCLES"
-        printf '[render]\naspect=true\nscaler=normal3x\n'
-        printf '[autoexec]\nmount c "%s"\nc:\nMERIDOV /T 12:00:00.00\nexit\n' "$PWD/build/dos/MERIDOV"
-    } >"$conf"
+    dosbox_window_conf "$PWD/build/dos/MERIDOV" vga "$DOSBOX_CYCLES" "MERIDOV /T 12:00:00.00" >"$conf"
     echo
     echo "CPU of one core, the whole show on VGA, both at once (Xvfb 1280x1024, PulseAudio null sink):"
-    DISPLAY=":$number" PULSE_SERVER="unix:$work/pulse/native" SDL_AUDIODRIVER=pulseaudio \
+    SDL_AUDIODRIVER=pulseaudio \
         /usr/bin/time -f "%U %S %e" -o "$work/dosbox.time" dosbox -conf "$conf" -exit >/dev/null 2>&1 &
     local dosbox=$!
-    DISPLAY=":$number" PULSE_SERVER="unix:$work/pulse/native" SDL_AUDIODRIVER=pulseaudio \
+    SDL_AUDIODRIVER=pulseaudio \
         build/release/meridovante --window --time 12:00:00.00 --stats >/dev/null 2>"$work/window.err"
     wait "$dosbox"
     awk -v c="$DOSBOX_CYCLES" '{printf "  DOSBox (dynamic core, fixed %s cycles): %.1f %% (%.1f s CPU in %.1f s)\n", c, 100 * ($1 + $2) / $3, $1 + $2, $3}' "$work/dosbox.time"
@@ -67,9 +55,7 @@ measure_cpu() {
 
 run_one() {
     local adapter=$1 cycles=$2 folder="$work/$1-$2"
-    mkdir -p "$folder"
-    cp build/dos/dos/programs/FRAMELOG.COM "$folder/"
-    cp -r data "$folder/data"
+    dosbox_stage "$folder" build/dos/dos/programs/FRAMELOG.COM
     DOSBOX_TIMEOUT=600 dosbox_run "$folder" "$adapter" "$cycles" FRAMELOG /T 12:00:00.00 /O
 }
 if [ "${CPU:-1}" != 0 ]; then measure_cpu; fi

@@ -22,11 +22,7 @@ esac
 folder=build/dos/MERIDOV
 conf=$(mktemp --suffix=.conf)
 trap 'rm -f "$conf"' EXIT
-{
-    dosbox_settings "$adapter" "$DOSBOX_CYCLES"
-    printf '[render]\naspect=true\nscaler=normal3x\n'
-    printf '[autoexec]\nmount c "%s"\nc:\nMERIDOV %s\nexit\n' "$PWD/$folder" "$*"
-} >"$conf"
+dosbox_window_conf "$PWD/$folder" "$adapter" "$DOSBOX_CYCLES" "MERIDOV $*" >"$conf"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "run-dos: no display; DOSBox runs without a picture" >&2

@@ -8,6 +8,12 @@
 #       of FOLDER (with its own OUT.TXT and RC.TXT).
 #   dosbox_status FOLDER
 #       The exit status recorded there.
+#   dosbox_stage FOLDER PROGRAM
+#       Makes FOLDER a place to run PROGRAM in: the program, and data/
+#       beside it (from the current folder, the repository's root).
+#   dosbox_window_conf FOLDER ADAPTER CYCLES COMMAND
+#       The configuration of a run in a window, as scripts/run-dos.sh plays
+#       the show: FOLDER as C:, the line COMMAND run there, then the end.
 #
 # ADAPTER is cga, ega or vga; CYCLES a fixed count of instructions per
 # millisecond (the dynamic core). DOSBox sees FOLDER only.
@@ -65,6 +71,18 @@ pcspeaker=false
 tandy=off
 disney=false
 CONF
+}
+
+dosbox_stage() {
+    mkdir -p "$1"
+    cp "$2" "$1/"
+    cp -r data "$1/data"
+}
+
+dosbox_window_conf() {
+    dosbox_settings "$2" "$3" || return 1
+    printf '[render]\naspect=true\nscaler=normal3x\n'
+    printf '[autoexec]\nmount c "%s"\nc:\n%s\nexit\n' "$1" "$4"
 }
 
 # The autoexec lines that run one command in the current folder.
