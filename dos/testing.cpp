@@ -322,11 +322,7 @@ void vectorSet(uint8_t vector, bool ours) {
 
 void timeOfDay(pc::Regs& regs) {
     if (!g_fixedTime) return;
-    const uint32_t h = pc::time_of_day::hundredthsAt(pc::time_of_day::nearestTick(g_hundredths));
-    regs.setCh(uint8_t(h / 360000));
-    regs.setCl(uint8_t(h / 6000 % 60));
-    regs.setDh(uint8_t(h / 100 % 60));
-    regs.setDl(uint8_t(h % 100));
+    pc::time_of_day::setDosTime(regs, pc::time_of_day::hundredthsAt(pc::time_of_day::nearestTick(g_hundredths)));
 }
 
 }  // namespace dos::testing

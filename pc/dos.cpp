@@ -158,11 +158,7 @@ void Dos::resize(Regs& r) {
 }
 
 void Dos::timeOfDay(Regs& r) const {
-    const uint32_t hundredths = time_of_day::hundredthsAt(machine_.bios().tickCount());
-    r.setCh(uint8_t(hundredths / 360000));
-    r.setCl(uint8_t(hundredths / 6000 % 60));
-    r.setDh(uint8_t(hundredths / 100 % 60));
-    r.setDl(uint8_t(hundredths % 100));
+    time_of_day::setDosTime(r, time_of_day::hundredthsAt(machine_.bios().tickCount()));
     r.setAl(0);
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
+
 namespace pc::time_of_day {
 
 inline constexpr uint32_t kHundredthsPerDay = 8'640'000;
@@ -25,6 +27,15 @@ constexpr uint32_t nearestTick(uint32_t hundredths) {
 // The time of day DOS reports for a tick count, in hundredths.
 constexpr uint32_t hundredthsAt(uint32_t ticks) {
     return uint32_t(uint64_t(ticks) * 6553600 / kDosPitHz % kHundredthsPerDay);
+}
+
+// INT 21h 2Ch's answer for a time of day: CH hours, CL minutes, DH seconds,
+// DL hundredths.
+inline void setDosTime(Regs& r, uint32_t hundredths) {
+    r.setCh(uint8_t(hundredths / 360000));
+    r.setCl(uint8_t(hundredths / 6000 % 60));
+    r.setDh(uint8_t(hundredths / 100 % 60));
+    r.setDl(uint8_t(hundredths % 100));
 }
 
 }  // namespace pc::time_of_day
