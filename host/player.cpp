@@ -234,15 +234,11 @@ void Viewer::pictureRendered() const {
 }
 
 void Viewer::goOn() {
-    Header h;
     if (!keys_.empty()) {
-        h.kind = Kind::Keys;
-        send(pc_.socket, h, keys_);
+        send(pc_.socket, header(Kind::Keys), keys_);
         keys_.clear();
     }
-    h.kind = Kind::Go;
-    h.value = std::exchange(endRequested_, false) ? 1 : 0;
-    send(pc_.socket, h);
+    send(pc_.socket, header(Kind::Go, std::exchange(endRequested_, false) ? 1 : 0));
 }
 
 void Viewer::onStop() {
@@ -266,9 +262,7 @@ void Viewer::onStop() {
         report.firstShownNs = std::chrono::duration_cast<std::chrono::nanoseconds>(shown->time_since_epoch()).count();
     frontEnd_.reset();
     report.cpuSeconds = cpuSeconds();
-    Header h;
-    h.kind = Kind::Stopped;
-    send(pc_.socket, h, {reinterpret_cast<const uint8_t*>(&report), sizeof report});
+    send(pc_.socket, header(Kind::Stopped), {reinterpret_cast<const uint8_t*>(&report), sizeof report});
 }
 
 std::string Viewer::jump(Jump where) {
@@ -304,10 +298,8 @@ bool Viewer::switchTo(uint64_t first) {
     const Process* snapshot = snapshotFor(first);
     int pair[2];
     if (!snapshot || !socketPair(pair)) return false;
-    Header fork;
-    fork.kind = Kind::Fork;
     Message forked, hello;
-    const bool sent = send(snapshot->socket, fork, {}, pair[1]);
+    const bool sent = send(snapshot->socket, header(Kind::Fork), {}, pair[1]);
     ::close(pair[1]);
     if (!sent || !receive(snapshot->socket, forked) || forked.header.value != 1 || !receive(pair[0], hello) ||
         hello.header.kind != Kind::Hello) {
@@ -367,10 +359,8 @@ void Viewer::updatePicture(KeptPicture& picture) const {
     // A PC that waits is asked for the picture it has not sent; one that
     // does not wait has sent its latest retrace's.
     if (!rendered_ && waiting_) {
-        Header h;
-        h.kind = Kind::Render;
         Message reply;
-        if (!send(pc_.socket, h) || !receive(pc_.socket, reply)) return;
+        if (!send(pc_.socket, header(Kind::Render)) || !receive(pc_.socket, reply)) return;
         pictureRendered();
     }
     pc::RgbFrame& frame = picture.frame;

@@ -38,13 +38,6 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-Header header(Kind kind, uint64_t value = 0) {
-    Header h;
-    h.kind = kind;
-    h.value = value;
-    return h;
-}
-
 bool sayHello(int socket) { return send(socket, header(Kind::Hello, uint64_t(getpid()))); }
 
 // Forks a child whose parent ends at once, so that the child (reparented to
