@@ -44,6 +44,11 @@ int reap(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The window or the terminal itself, where the viewer runs it.
+std::unique_ptr<FrontEnd> makeShowingFrontEnd(FrontEndKind kind, const Options& options) {
+    return kind == FrontEndKind::Terminal ? makeTerminalFrontEnd(options) : makeWindowFrontEnd(options);
+}
+
 // Seconds into an effect within which Page Up goes to the effect before.
 constexpr double kPreviousWithin = 3.0;
 
@@ -195,8 +200,7 @@ void Viewer::takeLookAheadNews() {
 }
 
 void Viewer::onStart(const Message& m) {
-    const auto kind = FrontEndKind(m.header.value);
-    frontEnd_ = kind == FrontEndKind::Terminal ? makeTerminalFrontEnd(options_) : makeWindowFrontEnd(options_);
+    frontEnd_ = makeShowingFrontEnd(FrontEndKind(m.header.value), options_);
     std::string error;
     uint64_t flags = 0;
     if (frontEnd_->start(*this, error)) {
@@ -443,7 +447,7 @@ int runWatchable(const Options& options, const std::function<int()>& here) {
 
 std::unique_ptr<FrontEnd> makeWatchedFrontEnd(FrontEndKind kind, const Options& options) {
     if (player::isPc()) return player::makeStandIn(kind, options);
-    return kind == FrontEndKind::Terminal ? makeTerminalFrontEnd(options) : makeWindowFrontEnd(options);
+    return player::makeShowingFrontEnd(kind, options);
 }
 
 }  // namespace host
