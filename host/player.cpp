@@ -395,7 +395,7 @@ void Viewer::pressKeys(std::span<const uint8_t> scanCodes) {
 bool mayBeWatched(const Options& o) {
     if (!o.recordPath.empty() || o.frontEnd == FrontEndKind::Headless) return false;
     if (o.frontEnd != FrontEndKind::Automatic) return true;
-    return hasDisplay() || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
+    return hasDisplay() || hasTerminal();
 }
 
 }  // namespace
@@ -407,6 +407,8 @@ bool hasDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
+
+bool hasTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 int runWatchable(const Options& options, const std::function<int()>& here) {
     using namespace player;
