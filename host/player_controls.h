@@ -111,4 +111,9 @@ private:
 // The key help, as lines of text.
 std::vector<std::string> keyHelpLines();
 
+// Writes what the scratch file `kept` holds on to `to` and empties it: what
+// is said while the display covers the terminal, or the recorder's words
+// kept from the display, go where they belong once they may.
+void passOnKept(std::FILE* kept, std::FILE* to);
+
 }  // namespace host
