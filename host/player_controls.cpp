@@ -36,7 +36,7 @@ std::vector<std::string> keyHelpLines() {
     std::vector<std::string> lines{"Meridovante: the keys", ""};
     for (const KeyHelp& k : kKeyHelp) {
         std::string line(k.keys);
-        line.resize(20, ' ');
+        line.resize(kKeyHelpKeysWidth, ' ');
         lines.push_back(line + std::string(k.what));
     }
     lines.insert(lines.end(), {"", "Any key closes this help."});
