@@ -82,7 +82,7 @@ std::vector<OverlayPiece> overlayPieces(const Overlay& overlay, Rect picture) {
         for (const std::string& l : overlay.help) longest = std::max(longest, l.size());
         const int wide = (int(longest) * 8 + 16), tall = int(overlay.help.size()) * 10 + 14;
         const int helpScale = std::max(1, std::min(picture.w * 9 / 10 / wide, picture.h * 9 / 10 / tall));
-        OverlayPiece help = textBox(overlay.help, helpScale, 8, kPanel, 20);
+        OverlayPiece help = textBox(overlay.help, helpScale, 8, kPanel, kKeyHelpKeysWidth);
         help.at.x = picture.x + (picture.w - help.at.w) / 2;
         help.at.y = picture.y + (picture.h - help.at.h) / 2;
         pieces.push_back(std::move(help));

@@ -44,6 +44,11 @@ int reap(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The window or the terminal itself, where the viewer runs it.
+std::unique_ptr<FrontEnd> makeShowingFrontEnd(FrontEndKind kind, const Options& options) {
+    return kind == FrontEndKind::Terminal ? makeTerminalFrontEnd(options) : makeWindowFrontEnd(options);
+}
+
 // Seconds into an effect within which Page Up goes to the effect before.
 constexpr double kPreviousWithin = 3.0;
 
@@ -195,8 +200,7 @@ void Viewer::takeLookAheadNews() {
 }
 
 void Viewer::onStart(const Message& m) {
-    const auto kind = FrontEndKind(m.header.value);
-    frontEnd_ = kind == FrontEndKind::Terminal ? makeTerminalFrontEnd(options_) : makeWindowFrontEnd(options_);
+    frontEnd_ = makeShowingFrontEnd(FrontEndKind(m.header.value), options_);
     std::string error;
     uint64_t flags = 0;
     if (frontEnd_->start(*this, error)) {
@@ -234,15 +238,11 @@ void Viewer::pictureRendered() const {
 }
 
 void Viewer::goOn() {
-    Header h;
     if (!keys_.empty()) {
-        h.kind = Kind::Keys;
-        send(pc_.socket, h, keys_);
+        send(pc_.socket, header(Kind::Keys), keys_);
         keys_.clear();
     }
-    h.kind = Kind::Go;
-    h.value = std::exchange(endRequested_, false) ? 1 : 0;
-    send(pc_.socket, h);
+    send(pc_.socket, header(Kind::Go, std::exchange(endRequested_, false) ? 1 : 0));
 }
 
 void Viewer::onStop() {
@@ -266,9 +266,7 @@ void Viewer::onStop() {
         report.firstShownNs = std::chrono::duration_cast<std::chrono::nanoseconds>(shown->time_since_epoch()).count();
     frontEnd_.reset();
     report.cpuSeconds = cpuSeconds();
-    Header h;
-    h.kind = Kind::Stopped;
-    send(pc_.socket, h, {reinterpret_cast<const uint8_t*>(&report), sizeof report});
+    send(pc_.socket, header(Kind::Stopped), {reinterpret_cast<const uint8_t*>(&report), sizeof report});
 }
 
 std::string Viewer::jump(Jump where) {
@@ -304,10 +302,8 @@ bool Viewer::switchTo(uint64_t first) {
     const Process* snapshot = snapshotFor(first);
     int pair[2];
     if (!snapshot || !socketPair(pair)) return false;
-    Header fork;
-    fork.kind = Kind::Fork;
     Message forked, hello;
-    const bool sent = send(snapshot->socket, fork, {}, pair[1]);
+    const bool sent = send(snapshot->socket, header(Kind::Fork), {}, pair[1]);
     ::close(pair[1]);
     if (!sent || !receive(snapshot->socket, forked) || forked.header.value != 1 || !receive(pair[0], hello) ||
         hello.header.kind != Kind::Hello) {
@@ -367,10 +363,8 @@ void Viewer::updatePicture(KeptPicture& picture) const {
     // A PC that waits is asked for the picture it has not sent; one that
     // does not wait has sent its latest retrace's.
     if (!rendered_ && waiting_) {
-        Header h;
-        h.kind = Kind::Render;
         Message reply;
-        if (!send(pc_.socket, h) || !receive(pc_.socket, reply)) return;
+        if (!send(pc_.socket, header(Kind::Render)) || !receive(pc_.socket, reply)) return;
         pictureRendered();
     }
     pc::RgbFrame& frame = picture.frame;
@@ -401,7 +395,7 @@ void Viewer::pressKeys(std::span<const uint8_t> scanCodes) {
 bool mayBeWatched(const Options& o) {
     if (!o.recordPath.empty() || o.frontEnd == FrontEndKind::Headless) return false;
     if (o.frontEnd != FrontEndKind::Automatic) return true;
-    return hasDisplay() || (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
+    return hasDisplay() || hasTerminal();
 }
 
 }  // namespace
@@ -413,6 +407,8 @@ bool hasDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
+
+bool hasTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 int runWatchable(const Options& options, const std::function<int()>& here) {
     using namespace player;
@@ -453,7 +449,7 @@ int runWatchable(const Options& options, const std::function<int()>& here) {
 
 std::unique_ptr<FrontEnd> makeWatchedFrontEnd(FrontEndKind kind, const Options& options) {
     if (player::isPc()) return player::makeStandIn(kind, options);
-    return kind == FrontEndKind::Terminal ? makeTerminalFrontEnd(options) : makeWindowFrontEnd(options);
+    return player::makeShowingFrontEnd(kind, options);
 }
 
 }  // namespace host

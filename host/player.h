@@ -41,6 +41,8 @@ namespace host {
 
 // Whether an X or Wayland display is named in the environment.
 bool hasDisplay();
+// Whether standard input and output are both a terminal to draw on.
+bool hasTerminal();
 
 // Runs `here` (the run, in this process) in a process of its own while
 // this one shows it, when the options may show the demo in a window or a

@@ -68,6 +68,14 @@ struct Message {
     std::string_view text() const { return {reinterpret_cast<const char*>(payload.data()), payload.size()}; }
 };
 
+// A header of `kind` with `value`; the PC's time and rate left out.
+inline Header header(Kind kind, uint64_t value = 0) {
+    Header h;
+    h.kind = kind;
+    h.value = value;
+    return h;
+}
+
 // The largest payload of one message (a sound chunk, a text).
 inline constexpr size_t kMaxPayload = 1 << 16;
 

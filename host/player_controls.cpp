@@ -36,11 +36,21 @@ std::vector<std::string> keyHelpLines() {
     std::vector<std::string> lines{"Meridovante: the keys", ""};
     for (const KeyHelp& k : kKeyHelp) {
         std::string line(k.keys);
-        line.resize(20, ' ');
+        line.resize(kKeyHelpKeysWidth, ' ');
         lines.push_back(line + std::string(k.what));
     }
     lines.insert(lines.end(), {"", "Any key closes this help."});
     return lines;
+}
+
+void passOnKept(std::FILE* kept, std::FILE* to) {
+    std::fflush(kept);
+    std::rewind(kept);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, kept)) > 0;) std::fwrite(buffer, 1, n, to);
+    // Emptied, but the same file: whoever writes to it goes on doing so.
+    std::rewind(kept);
+    if (ftruncate(fileno(kept), 0) != 0) std::fseek(kept, 0, SEEK_END);
 }
 
 PlayerControls::PlayerControls(const Options& options, Watching& watching, std::FILE* messages)
@@ -87,16 +97,7 @@ bool PlayerControls::failed(const std::function<void()>& step) {
         stopRecording_ = false;
     }
     // What the recorder said goes on, with the captures it could not finish.
-    if (recorderText_) {
-        std::fflush(recorderText_);
-        std::rewind(recorderText_);
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, recorderText_)) > 0;)
-            std::fwrite(buffer, 1, n, messages_);
-        // Emptied, but the same file: a recording going on still writes to it.
-        std::rewind(recorderText_);
-        if (ftruncate(fileno(recorderText_), 0) != 0) std::fseek(recorderText_, 0, SEEK_END);
-    }
+    if (recorderText_) passOnKept(recorderText_, messages_);
     const bool fresh = report_.failures().size() > reported_;
     for (; reported_ < report_.failures().size(); ++reported_) {
         const CaptureReport::Failure& f = report_.failures()[reported_];

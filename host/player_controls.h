@@ -108,7 +108,14 @@ private:
     size_t reported_ = 0;  // failures already said
 };
 
-// The key help, as lines of text.
+// The key help, as lines of text: under a title, each key's names in the
+// first kKeyHelpKeysWidth columns, then what it does.
+inline constexpr int kKeyHelpKeysWidth = 20;
 std::vector<std::string> keyHelpLines();
+
+// Writes what the scratch file `kept` holds on to `to` and empties it: what
+// is said while the display covers the terminal, or the recorder's words
+// kept from the display, go where they belong once they may.
+void passOnKept(std::FILE* kept, std::FILE* to);
 
 }  // namespace host

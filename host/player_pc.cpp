@@ -38,13 +38,6 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-Header header(Kind kind, uint64_t value = 0) {
-    Header h;
-    h.kind = kind;
-    h.value = value;
-    return h;
-}
-
 bool sayHello(int socket) { return send(socket, header(Kind::Hello, uint64_t(getpid()))); }
 
 // Forks a child whose parent ends at once, so that the child (reparented to
@@ -97,6 +90,9 @@ private:
     void tell(Console& console, Kind kind, uint64_t value);
     // The frame presented since the last message, told now.
     void tellPresented();
+    // The next message's header, at the console's time and rate, once the
+    // frame presented before it has been told.
+    Header stamped(const Console& console, Kind kind, uint64_t value = 0);
     // Answers the viewer's requests until a message that is not one.
     Message serve(Console& console);
     // Brings the shared picture to the latest retrace's.
@@ -207,11 +203,7 @@ bool StandInFrontEnd::serveAsSnapshot(int commands) {
 }
 
 void StandInFrontEnd::event(Console& console, Kind kind, uint64_t value, std::span<const int16_t> sound) {
-    tellPresented();
-    Header h = header(kind, value);
-    h.time = int64_t(console.now());
-    h.hz = console.refreshHz();
-    if (!sendWithSound(g_side.viewer, h, sound)) viewerGone();
+    if (!sendWithSound(g_side.viewer, stamped(console, kind, value), sound)) viewerGone();
     if (serve(console).header.value != 0) endRequested_ = true;
 }
 
@@ -222,11 +214,15 @@ void StandInFrontEnd::tellPresented() {
 
 void StandInFrontEnd::tell(Console& console, Kind kind, uint64_t value) {
     if (lookAhead_) return;
+    if (!send(g_side.viewer, stamped(console, kind, value))) viewerGone();
+}
+
+Header StandInFrontEnd::stamped(const Console& console, Kind kind, uint64_t value) {
     tellPresented();
     Header h = header(kind, value);
     h.time = int64_t(console.now());
     h.hz = console.refreshHz();
-    if (!send(g_side.viewer, h)) viewerGone();
+    return h;
 }
 
 Message StandInFrontEnd::serve(Console& console) {
@@ -266,11 +262,7 @@ void StandInFrontEnd::renderShared(Console& console) {
 
 void StandInFrontEnd::stop(Console& console) {
     if (lookAhead_) _exit(0);
-    tellPresented();
-    Header h = header(Kind::Stop);
-    h.time = int64_t(console.now());
-    h.hz = console.refreshHz();
-    if (!sendWithSound(g_side.viewer, h, console.sound())) viewerGone();
+    if (!sendWithSound(g_side.viewer, stamped(console, Kind::Stop), console.sound())) viewerGone();
     const Message reply = serve(console);
     StoppedReport report;
     if (reply.header.kind == Kind::Stopped && reply.payload.size() == sizeof report)

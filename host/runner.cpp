@@ -1,7 +1,6 @@
 #include "host/runner.h"
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -159,7 +158,7 @@ StartedFrontEnd chooseFrontEnd(const Options& o, Console& console, std::FILE* er
                 chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Window, o));
                 if (!chosen) std::fprintf(err, "meridovante: no window (%s)\n", error.c_str());
             }
-            if (!chosen && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+            if (!chosen && hasTerminal()) {
                 chosen = attempt(makeWatchedFrontEnd(FrontEndKind::Terminal, o));
                 if (!chosen) std::fprintf(err, "meridovante: no terminal (%s); running headless\n", error.c_str());
             } else if (!chosen) {

@@ -87,6 +87,17 @@ void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect
     }
 }
 
+void mergeBands(std::vector<RowBand>& bands) {
+    std::sort(bands.begin(), bands.end(), [](const RowBand& a, const RowBand& b) { return a.top < b.top; });
+    std::vector<RowBand> joined;
+    for (const RowBand& b : bands) {
+        if (!joined.empty() && b.top <= joined.back().bottom)
+            joined.back().bottom = std::max(joined.back().bottom, b.bottom);
+        else joined.push_back(b);
+    }
+    bands = std::move(joined);
+}
+
 void joinBands(std::vector<RowBand>& bands, size_t limit) {
     limit = std::max<size_t>(limit, 1);
     if (bands.size() <= limit) return;

@@ -30,6 +30,10 @@ struct RowBand {
 void scaleNearest(const pc::RgbFrame& picture, uint32_t* pixels, int pitch, Rect to,
                   std::span<const uint8_t> lines = {}, std::vector<RowBand>* drawn = nullptr);
 
+// Sorts `bands` and joins those that overlap or touch: bands from several
+// draws into one frame, made fit for joinBands.
+void mergeBands(std::vector<RowBand>& bands);
+
 // At most `limit` bands covering `bands` (sorted, apart), joining those with
 // the smallest gaps first: fewer, larger updates for the display server.
 void joinBands(std::vector<RowBand>& bands, size_t limit);

@@ -240,13 +240,7 @@ void TerminalFrontEnd::close() {
         if (!audioWarning_.empty())
             std::fprintf(stderr, "meridovante: %s; the demo played silent\n", audioWarning_.c_str());
         audioWarning_.clear();
-        if (messages_ && std::ftell(messages_) > 0) {
-            std::rewind(messages_);
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, messages_)) > 0;)
-                std::fwrite(buffer, 1, n, stderr);
-            std::rewind(messages_);
-        }
+        if (messages_) passOnKept(messages_, stderr);
     }
     if (ownFd_ >= 0) ::close(ownFd_);
     ownFd_ = in_ = out_ = -1;

@@ -396,14 +396,7 @@ bool WindowFrontEnd::drawIntoSurface() {
         // The overlay's rows go to the server with the picture's.
         for (const OverlayPiece& p : pieces)
             bands_.push_back({std::max(p.at.y, 0), std::min(p.at.y + p.at.h, surface->h)});
-        std::sort(bands_.begin(), bands_.end(), [](const RowBand& a, const RowBand& b) { return a.top < b.top; });
-        std::vector<RowBand> joined;
-        for (const RowBand& b : bands_) {
-            if (!joined.empty() && b.top <= joined.back().bottom)
-                joined.back().bottom = std::max(joined.back().bottom, b.bottom);
-            else joined.push_back(b);
-        }
-        bands_ = std::move(joined);
+        mergeBands(bands_);
     }
     drawnSurface_ = surface;
     drawnW_ = surface->w;

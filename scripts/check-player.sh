@@ -91,13 +91,24 @@ key() {
 }
 # A recording of the frame on screen and the two after it, paused.
 record_three() { key F9 period period F9 period; }
+# start_window ARGS...: the demo in a window, its output in out.txt and
+# err.txt of the current folder; $demo and $window once the window is there.
+start_window() {
+    "$binary" --window --time 12:00:00.00 "$@" >out.txt 2>err.txt &
+    demo=$!
+    children+=($demo)
+    window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
+}
+# end_window: Escape ends the demo; its exit status in $status.
+end_window() {
+    key Escape
+    wait "$demo"
+    status=$?
+}
 
 # 1. Jumps, paused, from every effect; Page Up.
 mkdir -p "$out/jumps" && cd "$out/jumps" || exit 1
-"$binary" --window --time 12:00:00.00 --stats >out.txt 2>err.txt &
-demo=$!
-children+=($demo)
-window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
+start_window --stats
 sleep 1
 key space
 expected=(719 2000 2200 2552 2800 2965)
@@ -112,9 +123,7 @@ record_three  # the checkerboard's start again
 key Prior
 record_three  # in its first seconds: the rotozoom's
 expected+=(2965 2800)
-key Escape
-wait "$demo"
-status=$?
+end_window
 cd - >/dev/null || exit 1
 check "the run ends with status 0 (got $status)" test "$status" -eq 0
 check "and its closing text, once" test "$(grep -c "A COVID-inspired demo by:" "$out/jumps/out.txt")" -eq 1
@@ -128,10 +137,7 @@ grep "stats: jump" "$out/jumps/err.txt" | sed 's/^/  /'
 
 # 2 and 3. Pauses in a recording; the help; the icon.
 mkdir -p "$out/pauses" && cd "$out/pauses" || exit 1
-"$binary" --window --time 12:00:00.00 >out.txt 2>err.txt &
-demo=$!
-children+=($demo)
-window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
+start_window
 sleep 1.5
 key F9
 sleep 1
@@ -152,9 +158,7 @@ key space
 sleep 1
 key F9
 icon=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -o "Icon ([0-9]* x [0-9]*)" | head -1)
-key Escape
-wait "$demo"
-status=$?
+end_window
 cd - >/dev/null || exit 1
 check "the paused run ends with status 0 (got $status)" test "$status" -eq 0
 from=$(recorded_from "$out/pauses/err.txt" 0)
@@ -173,16 +177,11 @@ check "the window's icon ($icon)" test "$icon" = "Icon (48 x 48)"
 mkdir -p "$out/loop" && cd "$out/loop" || exit 1
 "$binary" --window --time 12:00:00.00 --loop --effect checkerboard --start-frame 1 >/dev/null 2>&1
 check "--effect and --start-frame together are refused (status $?)" test $? -eq 2
-"$binary" --window --time 12:00:00.00 --loop --start-frame 5640 >out.txt 2>err.txt &
-demo=$!
-children+=($demo)
-window=$(find_window "^Meridovante$") || { echo "FAILED: the window appears"; exit 1; }
+start_window --loop --start-frame 5640
 sleep 6  # the run ahead to frame 5640, the show's last 50 frames, and into the new one
 key space
 record_three
-key Escape
-wait "$demo"
-status=$?
+end_window
 cd - >/dev/null || exit 1
 from=$(recorded_from "$out/loop/err.txt" 0)
 check "after the show's end the loop is back in its first effect (frame ${from:-none})" test "${from:-9999}" -le 718
@@ -200,6 +199,7 @@ start_pane() {  # start_pane COLUMNS ROWS
     sleep 0.5
 }
 pane() { tmux -L "$socket" capture-pane -t check -p "$@"; }
+pane_lacks() { [[ $(pane) != *"$1"* ]]; }  # pane_lacks TEXT
 # Each key on its own, a little apart (a terminal reads what comes together at once).
 send() {
     for k in "$@"; do
@@ -221,13 +221,13 @@ send F1
 check "F1: the help in the terminal" wait_for "Meridovante: the keys"
 send x
 sleep 0.3
-check "any key takes it away" bash -c "! tmux -L '$socket' capture-pane -t check -p | grep -qF 'Meridovante: the keys'"
+check "any key takes it away" pane_lacks "Meridovante: the keys"
 send Space NPage
 check "paused, Page Down: the dots' first frame" wait_for "paused at frame 719 (dots)"
 send F9 . . F9 .
 send Escape
 check "Escape ends the demo: status 0 and the closing text" wait_for "status=0"
-check "no half block is left" bash -c "! tmux -L '$socket' capture-pane -t check -p | grep -q '▀'"
+check "no half block is left" pane_lacks "▀"
 check "the terminal's recording is a headless run's from there" \
     same_as_headless "$out/terminal/meridovante-0000.mkv" "$(recorded_from "$out/terminal/err.txt" 0)"
 
@@ -273,5 +273,5 @@ tmux -L "$socket" resize-window -t check -x 120 -y 40
 sleep 1.5
 send Escape
 wait_for "status=0" >/dev/null
-check "after growing the terminal, no half block is left on the main screen" bash -c "! tmux -L '$socket' capture-pane -t check -p | grep -q '▀'"
+check "after growing the terminal, no half block is left on the main screen" pane_lacks "▀"
 exit $((failures > 0))

@@ -2,6 +2,7 @@
 // clock and the sound device. Each records what the front-end did with it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +103,22 @@ public:
 
 private:
     std::shared_ptr<SoundLog> log_;
+};
+
+// The wall clock (at 100 s) and a sound device for a front-end under test,
+// and what they saw.
+struct FakeHost {
+    std::shared_ptr<FakeWallTime> clock =
+        std::make_shared<FakeWallTime>(host::WallClock::time_point(std::chrono::seconds(100)));
+    std::shared_ptr<SoundLog> sound = std::make_shared<SoundLog>();
+
+    // The front-end's devices: this clock, and a sound device that logs to `sound`.
+    host::HostDevices devices() const {
+        host::HostDevices d;
+        d.clock = clock;
+        d.sound = std::make_unique<FakeSound>(sound);
+        return d;
+    }
 };
 
 inline std::vector<int16_t> ramp(int16_t from, size_t count) {

@@ -75,10 +75,9 @@ TEST(TerminalFrontEnd, DrawsThePictureFeedsTypedKeysAsPressesAndGivesTheTerminal
     options.colours = host::TerminalColours::TrueColour;
     FakeConsole console;
     console.picture = quadrants(720, 400, 0x102030, 0x102030, 0x405060, 0x405060);
-    auto sound = std::make_shared<SoundLog>();
-    host::HostDevices devices;
-    devices.clock = std::make_shared<FakeWallTime>(host::WallClock::time_point(100s));
-    devices.sound = std::make_unique<FakeSound>(sound);
+    const FakeHost fake;
+    const std::shared_ptr<SoundLog> sound = fake.sound;
+    host::HostDevices devices = fake.devices();
     devices.terminalIn = devices.terminalOut = tty.slave();
     auto terminal = host::makeTerminalFrontEnd(options, std::move(devices));
     std::string error;
@@ -124,15 +123,13 @@ TEST(TerminalFrontEnd, DrawsThePictureFeedsTypedKeysAsPressesAndGivesTheTerminal
 }
 
 // A terminal front-end on a pseudo-terminal, watching.
-struct TerminalRun {
+struct TerminalRun : FakeHost {
     explicit TerminalRun(host::TerminalColours colours = host::TerminalColours::TrueColour) {
         options.colours = colours;
         console.picture = quadrants(720, 400, 0x102030, 0x102030, 0x405060, 0x405060);
-        host::HostDevices devices;
-        devices.clock = clock;
-        devices.sound = std::make_unique<FakeSound>(sound);
-        devices.terminalIn = devices.terminalOut = tty.slave();
-        terminal = host::makeTerminalFrontEnd(options, std::move(devices));
+        host::HostDevices onTty = devices();
+        onTty.terminalIn = onTty.terminalOut = tty.slave();
+        terminal = host::makeTerminalFrontEnd(options, std::move(onTty));
         std::string error;
         EXPECT_TRUE(terminal->start(console, error)) << error;
         terminal->begin(console);
@@ -140,8 +137,6 @@ struct TerminalRun {
     PseudoTerminal tty;
     host::Options options;
     FakeConsole console;
-    std::shared_ptr<FakeWallTime> clock = std::make_shared<FakeWallTime>(host::WallClock::time_point(100s));
-    std::shared_ptr<SoundLog> sound = std::make_shared<SoundLog>();
     std::unique_ptr<host::FrontEnd> terminal;
 };
 

@@ -29,15 +29,12 @@ namespace {
 constexpr uint32_t kRed = 0xC00000, kGreen = 0x00C000, kBlue = 0x0000C0, kWhite = 0xC0C0C0;
 
 // A window front-end on the dummy display (no server; the window's surface is memory).
-struct WindowRun {
+struct WindowRun : FakeHost {
     explicit WindowRun(bool mute = false) {
         options.mute = mute;
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         console.picture = quadrants(640, 200, kRed, kGreen, kBlue, kWhite);
-        host::HostDevices devices;
-        devices.clock = clock;
-        devices.sound = std::make_unique<FakeSound>(sound);
-        window = host::makeWindowFrontEnd(options, std::move(devices));
+        window = host::makeWindowFrontEnd(options, devices());
     }
 
     // The window SDL made for the front-end (its hidden probe is gone by now).
@@ -88,8 +85,6 @@ struct WindowRun {
 
     host::Options options;
     FakeConsole console;
-    std::shared_ptr<FakeWallTime> clock = std::make_shared<FakeWallTime>(host::WallClock::time_point(100s));
-    std::shared_ptr<SoundLog> sound = std::make_shared<SoundLog>();
     std::unique_ptr<host::FrontEnd> window;
 };
 

@@ -84,6 +84,24 @@ TEST(FrontendPartialDraw, ChangedLinesOnlyEndInTheWholePicture) {
     }
 }
 
+// The overlay's rows join the picture's: in order, each row once.
+TEST(FrontendPartialDraw, BandsFromSeveralDrawsMergeWhereTheyOverlapOrTouch) {
+    struct Merge {
+        std::vector<RowBand> bands, expected;
+    };
+    const Merge merges[] = {
+        {{{10, 20}, {0, 4}}, {{0, 4}, {10, 20}}},            // apart: sorted
+        {{{0, 8}, {30, 40}, {6, 12}}, {{0, 12}, {30, 40}}},  // overlapping
+        {{{0, 8}, {8, 16}, {20, 24}}, {{0, 16}, {20, 24}}},  // touching
+        {{{0, 100}, {10, 20}, {90, 120}}, {{0, 120}}},       // inside, and reaching past
+        {{}, {}},
+    };
+    for (Merge m : merges) {
+        host::mergeBands(m.bands);
+        EXPECT_EQ(m.bands, m.expected);
+    }
+}
+
 TEST(FrontendPartialDraw, BandsJoinAtTheirSmallestGaps) {
     struct Join {
         std::vector<RowBand> bands;
