@@ -12,13 +12,12 @@
 
 #include "host/player_channel.h"
 #include "host/show.h"
+#include "host/signals.h"
 #include "pc/fault.h"
 
 namespace host::player {
 
 namespace {
-
-constexpr int kRunSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct PcSide {
     bool active = false;

@@ -8,13 +8,11 @@ namespace host {
 
 namespace {
 
-constexpr int kRequests[] = {SIGINT, SIGTERM, SIGHUP};
-
 std::atomic<int> g_last{0};
 std::atomic<int> g_pending{0};
 std::atomic<int> g_received{0};
 std::atomic<int> g_passOn{0};
-struct sigaction g_saved[std::size(kRequests)]{};
+struct sigaction g_saved[std::size(kRunSignals)]{};
 struct sigaction g_savedPipe {};
 
 extern "C" void onRequest(int number) {
@@ -35,7 +33,7 @@ RunSignals::RunSignals() {
     // Writes to files and pipes go on where the signal found them.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kRequests); ++i) sigaction(kRequests[i], &action, &g_saved[i]);
+    for (size_t i = 0; i < std::size(kRunSignals); ++i) sigaction(kRunSignals[i], &action, &g_saved[i]);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -43,7 +41,7 @@ RunSignals::RunSignals() {
 }
 
 RunSignals::~RunSignals() {
-    for (size_t i = 0; i < std::size(kRequests); ++i) sigaction(kRequests[i], &g_saved[i], nullptr);
+    for (size_t i = 0; i < std::size(kRunSignals); ++i) sigaction(kRunSignals[i], &g_saved[i], nullptr);
     sigaction(SIGPIPE, &g_savedPipe, nullptr);
 }
 

@@ -6,7 +6,12 @@
 // a closed pipe or socket fails with EPIPE instead of ending the process.
 #pragma once
 
+#include <csignal>
+
 namespace host {
+
+// The requests a run catches.
+inline constexpr int kRunSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 class RunSignals {
 public:
