@@ -4,7 +4,6 @@
 
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <utility>
 
 #include "host/player_channel.h"
+#include "host/runner.h"
 #include "host/show.h"
 #include "host/signals.h"
 #include "pc/fault.h"
@@ -27,13 +27,6 @@ namespace host {
 namespace player {
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // The status a child ended with, as a shell reports it.
 int reap(pid_t pid) {

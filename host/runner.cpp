@@ -17,6 +17,7 @@
 #include "host/frontend.h"
 #include "host/player.h"
 #include "host/progress.h"
+#include "host/show.h"
 #include "host/signals.h"
 #include "pc/bios.h"
 #include "pc/fault.h"
@@ -24,6 +25,13 @@
 #include "src/main.h"
 
 namespace host {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 namespace {
 
@@ -171,13 +179,6 @@ StartedFrontEnd chooseFrontEnd(const Options& o, Console& console, std::FILE* er
         chosen->start(console, error);
     }
     return {std::move(chosen)};
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 void printStats(std::FILE* err, pc::Machine& m, const FrontEndStats& s,
@@ -430,7 +431,7 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
 
 int runDemo(const Options& options, std::FILE* out, std::FILE* err) {
     return runProgram(
-        options, [] { return int(meridovante::main()); }, out, err, kShowLastFrame);
+        options, [] { return int(meridovante::main()); }, out, err, kShowEnd);
 }
 
 }  // namespace host

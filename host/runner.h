@@ -19,10 +19,6 @@ inline constexpr int kExitBadOptions = 2;  // found before the run: nothing ran
 inline constexpr int kExitMachineFault = 3;
 inline constexpr int kExitCaptureFailed = 4;  // a capture asked for was not written in full
 
-// The demo presents frames 1 to 5,689 after its start-up's frame 0, and
-// ends by itself after the last.
-inline constexpr uint64_t kShowLastFrame = 5689;
-
 // Runs the demo program. Text the program prints goes to `out` once its
 // display is gone; diagnostics (and --stats) go to `err`.
 int runDemo(const Options& options, std::FILE* out, std::FILE* err);
@@ -36,5 +32,8 @@ int runProgram(const Options& options, const std::function<int()>& program, std:
 // ending after `lastFrame` (or after --frames) cannot reach, as a one-line
 // error; empty when every one can be reached.
 std::string unreachableFrame(const Options& options, std::optional<uint64_t> lastFrame);
+
+// The processor time this process has used, user and system, in seconds.
+double cpuSeconds();
 
 }  // namespace host
