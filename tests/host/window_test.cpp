@@ -402,8 +402,7 @@ TEST(WindowFrontEnd, ARecordingThatFailsIsSaidAndEndsTheRunAsACaptureThatFailed)
     testing_support::ScratchFolder scratch;
     const std::string here = std::filesystem::current_path();
     ASSERT_EQ(chdir(scratch.path("").c_str()), 0);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", scratch.path("").c_str(), 1);  // no ffmpeg
+    const testing_support::PathOverride noFfmpeg(scratch.path(""));
     {
         WindowRun run;
         run.startWatching();
@@ -430,7 +429,6 @@ TEST(WindowFrontEnd, ARecordingThatFailsIsSaidAndEndsTheRunAsACaptureThatFailed)
         }
         EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv")) << "a file that was not finished goes";
     }
-    setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(chdir(here.c_str()), 0);
 }
 

@@ -2,11 +2,9 @@
 // the running demo: the effect the sequencer runs at every presented frame.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <vector>
 
-#include "host/runner.h"
 #include "host/show.h"
 #include "pc/machine.h"
 #include "src/checkbrd.h"
@@ -18,6 +16,7 @@
 #include "src/mickey.h"
 #include "src/plasma.h"
 #include "src/rotozoom.h"
+#include "tests/support/stand_in_run.h"
 
 namespace {
 
@@ -37,27 +36,16 @@ TEST(ShowEffects, TheTableIsTheSequenceTheDemoRuns) {
     // switch takes effect with the frame after the update that asks for it).
     static std::vector<EffectUpdate> next;
     next.clear();
-    host::Options options;
-    options.frontEnd = host::FrontEndKind::Headless;
-    options.startHundredths = 12 * 360000;
-    options.folder = MERIDOVANTE_SOURCE_DIR;
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = host::runProgram(
-        options,
-        [&] {
-            pc::HostHooks& hooks = pc::current().hooks();
-            auto presented = hooks.frameObserved;
-            hooks.frameObserved = [presented](uint64_t frame) {
-                next.push_back(demo_currentEffect());
-                presented(frame);
-            };
-            return int(main());
-        },
-        out, err);
-    std::fclose(out);
-    std::fclose(err);
-    ASSERT_EQ(status, 0);
+    const testing_support::StandInRun run = testing_support::runStandIn([&] {
+        pc::HostHooks& hooks = pc::current().hooks();
+        auto presented = hooks.frameObserved;
+        hooks.frameObserved = [presented](uint64_t frame) {
+            next.push_back(demo_currentEffect());
+            presented(frame);
+        };
+        return int(main());
+    });
+    ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(next.size(), host::kShowEnd + 1) << "frames 0 to the last";
     // Frame 0 comes before the sequencer starts; frame 1 runs the effect
     // that is still current after it.
