@@ -36,11 +36,8 @@ bool send(int socket, const Header& header, std::span<const uint8_t> payload, in
 }
 
 bool sendText(int socket, Kind kind, uint64_t value, std::string_view text) {
-    Header h;
-    h.kind = kind;
-    h.value = value;
     text = text.substr(0, kMaxPayload);
-    return send(socket, h, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    return send(socket, header(kind, value), {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 namespace {
