@@ -164,7 +164,6 @@ fi
 # A display that does not reset between clients, as a desktop's does, and a
 # sound server with a null sink clocked in real time.
 start_desktop "$work" || exit 1
-trap cleanup EXIT  # start_desktop's own trap would leave $work behind
 export SDL_AUDIODRIVER=pulseaudio
 
 echo

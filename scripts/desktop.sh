@@ -2,7 +2,9 @@
 # no display or sound card:
 #   start_desktop DIR    a private Xvfb (exports DISPLAY) and PulseAudio server
 #                        with a null sink (exports PULSE_SERVER), their logs in
-#                        DIR; both end when the calling script exits
+#                        DIR; both end when the calling script exits (a
+#                        script with an EXIT trap of its own kills
+#                        "${desktop_pids[@]}" in it)
 #   find_window NAME     prints the id of a visible window called NAME (an
 #                        extended regular expression) once there is one, for
 #                        ten seconds at most (needs xdotool)
@@ -23,7 +25,8 @@ start_desktop() {
     for _ in $(seq 50); do [ -S "$dir/pulse/native" ] && break; sleep 0.1; done
     [ -S "$dir/pulse/native" ] || { echo "PulseAudio did not start (see $dir/pulse.log)" >&2; return 1; }
     export PULSE_SERVER="unix:$dir/pulse/native"
-    trap 'kill "${desktop_pids[@]}" 2>/dev/null' EXIT
+    # A caller with an EXIT trap of its own kills desktop_pids there.
+    [ -n "$(trap -p EXIT)" ] || trap 'kill "${desktop_pids[@]}" 2>/dev/null' EXIT
 }
 find_window() {
     local id

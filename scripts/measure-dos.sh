@@ -38,7 +38,6 @@ trap cleanup EXIT
 
 measure_cpu() {
     start_desktop "$work" || return 1
-    trap cleanup EXIT  # start_desktop's own trap would leave $work behind
     local conf="$work/cpu.conf"
     dosbox_window_conf "$PWD/build/dos/MERIDOV" vga "$DOSBOX_CYCLES" "MERIDOV /T 12:00:00.00" >"$conf"
     echo
