@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/key_help.h"
 #include "host/window_art.h"
 
 namespace host {
@@ -15,9 +16,15 @@ constexpr uint32_t kInk = 0xFFFFFF;
 constexpr uint32_t kKeyInk = 0x55FFFF;
 constexpr uint32_t kMark = 0xFF3030;
 
+// The first `columns` of the lines [firstLine, endLine) name keys.
+struct KeyColumn {
+    int columns = 0;
+    size_t firstLine = 0, endLine = 0;
+};
+
 // Text in the font, `scale` pixels a font dot, with `margin` font dots of
 // `paper` around it and 10-dot lines.
-OverlayPiece textBox(const std::vector<std::string>& lines, int scale, int margin, uint32_t paper, int keyColumns) {
+OverlayPiece textBox(const std::vector<std::string>& lines, int scale, int margin, uint32_t paper, KeyColumn keys) {
     size_t longest = 0;
     for (const std::string& l : lines) longest = std::max(longest, l.size());
     OverlayPiece p;
@@ -30,7 +37,8 @@ OverlayPiece textBox(const std::vector<std::string>& lines, int scale, int margi
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
             if (c < art::kFontFirst || c > art::kFontLast) c = '?';
             const uint8_t* glyph = art::kFont[c - art::kFontFirst];
-            const uint32_t ink = int(col) < keyColumns && row > 1 ? kKeyInk : kInk;
+            const bool namesKey = int(col) < keys.columns && row >= keys.firstLine && row < keys.endLine;
+            const uint32_t ink = namesKey ? kKeyInk : kInk;
             const int x0 = (margin + int(col) * 8) * scale, y0 = (margin + int(row) * 10) * scale;
             for (int gy = 0; gy < 8; ++gy)
                 for (int gx = 0; gx < 8; ++gx) {
@@ -65,7 +73,7 @@ std::vector<OverlayPiece> overlayPieces(const Overlay& overlay, Rect picture) {
     const int scale = std::max(1, picture.h / 320);
     const int inset = 6 * scale;
     if (!overlay.message.empty()) {
-        OverlayPiece line = textBox({overlay.message}, scale, 3, kShade, 0);
+        OverlayPiece line = textBox({overlay.message}, scale, 3, kShade, {});
         line.at.x = picture.x + inset;
         line.at.y = picture.y + inset;
         pieces.push_back(std::move(line));
@@ -82,7 +90,8 @@ std::vector<OverlayPiece> overlayPieces(const Overlay& overlay, Rect picture) {
         for (const std::string& l : overlay.help) longest = std::max(longest, l.size());
         const int wide = (int(longest) * 8 + 16), tall = int(overlay.help.size()) * 10 + 14;
         const int helpScale = std::max(1, std::min(picture.w * 9 / 10 / wide, picture.h * 9 / 10 / tall));
-        OverlayPiece help = textBox(overlay.help, helpScale, 8, kPanel, kKeyHelpKeysWidth);
+        const KeyColumn keys{kKeyHelpKeysWidth, kKeyHelpFirstKeyLine, kKeyHelpFirstKeyLine + kKeyHelp.size()};
+        OverlayPiece help = textBox(overlay.help, helpScale, 8, kPanel, keys);
         help.at.x = picture.x + (picture.w - help.at.w) / 2;
         help.at.y = picture.y + (picture.h - help.at.h) / 2;
         pieces.push_back(std::move(help));

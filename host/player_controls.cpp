@@ -34,6 +34,7 @@ std::string effectName(uint64_t frame) { return upper(kShowEffects[effectAt(fram
 
 std::vector<std::string> keyHelpLines() {
     std::vector<std::string> lines{"Meridovante: the keys", ""};
+    static_assert(kKeyHelpFirstKeyLine == 2);  // the two lines above
     for (const KeyHelp& k : kKeyHelp) {
         std::string line(k.keys);
         line.resize(kKeyHelpKeysWidth, ' ');

@@ -108,9 +108,12 @@ private:
     size_t reported_ = 0;  // failures already said
 };
 
-// The key help, as lines of text: under a title, each key's names in the
-// first kKeyHelpKeysWidth columns, then what it does.
+// The key help, as lines of text: a title and a blank line, then a line a
+// key from kKeyHelpFirstKeyLine on (its names in the first
+// kKeyHelpKeysWidth columns, then what it does), a blank line and how to
+// close it.
 inline constexpr int kKeyHelpKeysWidth = 20;
+inline constexpr size_t kKeyHelpFirstKeyLine = 2;
 std::vector<std::string> keyHelpLines();
 
 // Writes what the scratch file `kept` holds on to `to` and empties it: what

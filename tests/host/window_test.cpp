@@ -7,14 +7,17 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "host/frontend.h"
 #include "host/geometry.h"
+#include "host/key_help.h"
 #include "host/overlay_pixels.h"
 #include "host/player_controls.h"
 #include "pc/fault.h"
@@ -304,6 +307,32 @@ TEST(WindowFrontEnd, TheHelpStandsOverThePictureUntilAnyKey) {
     run.window->onRetrace(run.console);
     EXPECT_EQ(run.console.takeKeys(), (std::vector<uint8_t>{0x1E, 0x9E}));
     run.window->stop(run.console);
+}
+
+// Only the keys' names stand in the key colour: not the title, nor the
+// line that says how to close the help.
+TEST(WindowFrontEnd, TheHelpColoursOnlyTheKeysNames) {
+    host::Overlay help;
+    help.help = host::keyHelpLines();
+    const host::OverlayPiece box = host::overlayPieces(help, host::Rect{0, 0, 1067, 800}).at(0);
+    size_t longest = 0;
+    for (const std::string& line : help.help) longest = std::max(longest, line.size());
+    const int margin = 8, scale = box.at.w / (int(longest) * 8 + 2 * margin);
+    // The inks in a line's key columns, the panel left out.
+    auto keyColumnInks = [&](size_t line) {
+        std::set<uint32_t> inks;
+        const int top = (margin + int(line) * 10) * scale;
+        for (int y = top; y < top + 8 * scale; ++y)
+            for (int x = margin * scale; x < (margin + host::kKeyHelpKeysWidth * 8) * scale; ++x)
+                inks.insert(box.pixels[size_t(y) * size_t(box.at.w) + size_t(x)]);
+        inks.erase(0x0000AA);
+        return inks;
+    };
+    const std::set<uint32_t> plain{0xFFFFFF}, key{0x55FFFF};
+    EXPECT_EQ(keyColumnInks(0), plain) << help.help[0];
+    for (size_t line = host::kKeyHelpFirstKeyLine; line < host::kKeyHelpFirstKeyLine + host::kKeyHelp.size(); ++line)
+        EXPECT_EQ(keyColumnInks(line), key) << help.help[line];
+    EXPECT_EQ(keyColumnInks(help.help.size() - 1), plain) << help.help.back();
 }
 
 // Page Down and Page Up ask the console for a jump, and what it cannot do is said over the picture.
