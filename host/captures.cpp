@@ -26,8 +26,8 @@ std::string named(const std::string& option, const std::string& path) { return o
 
 Captures::Captures(const Options& o, pc::Machine& m, CaptureReport& report)
     : options_(o), machine_(m), report_(report) {
-    for (const FrameFile& f : o.vramDumps) frameCaptures_.emplace(f.frame, FrameCapture{"--dump-vram", f.path});
-    for (const FrameFile& f : o.screenshots) frameCaptures_.emplace(f.frame, FrameCapture{"--screenshot", f.path});
+    for (const FrameFile& f : o.vramDumps) frameCaptures_.emplace(f.frame, FrameCapture{"--dump-vram", f});
+    for (const FrameFile& f : o.screenshots) frameCaptures_.emplace(f.frame, FrameCapture{"--screenshot", f});
     screenshots_ = !o.screenshots.empty();
     if (!o.tracePath.empty() && trace_.open(o.tracePath)) {
         traceWriter_ = std::make_unique<pc::TextTraceWriter>(trace_.stream());
@@ -63,23 +63,23 @@ void Captures::onFrame(uint64_t frame) {
                        (unsigned long long)fnv1a(vram));
     }
     const auto [first, end] = frameCaptures_.equal_range(frame);
-    for (auto it = first; it != end; ++it) writeFrameCapture(frame, it->second, vram);
+    for (auto it = first; it != end; ++it) writeFrameCapture(it->second, vram);
     frameCaptures_.erase(first, end);
 }
 
-void Captures::writeFrameCapture(uint64_t frame, const FrameCapture& c, std::span<const uint8_t> vram) {
-    const std::string name = named(c.option, std::to_string(frame) + ":" + c.path);
+void Captures::writeFrameCapture(const FrameCapture& c, std::span<const uint8_t> vram) {
+    const std::string name = named(c.option, c.file.spelled());
     std::string error;
     if (c.option == "--dump-vram") {
         capture::OutputFile f;
-        if (f.open(c.path)) f.write(vram.data(), vram.size());
+        if (f.open(c.file.path)) f.write(vram.data(), vram.size());
         if (!f.close()) report_.failed(name, f.error());
         return;
     }
     machine_.video().render(picture_);
     // 4:3 as the monitor shows it, unless the adapter's own dots are asked for.
     const pc::RgbFrame shot = options_.rawScreenshots ? picture_ : monitorPicture(picture_);
-    if (!capture::writePng(c.path, shot.width, shot.height, shot.pixels, error)) report_.failed(name, error);
+    if (!capture::writePng(c.file.path, shot.width, shot.height, shot.pixels, error)) report_.failed(name, error);
 }
 
 void Captures::finishFile(capture::OutputFile& file, const std::string& option) {
@@ -96,8 +96,7 @@ void Captures::finish(uint64_t framesSeen) {
     if (oplTicks_) writeOplTicks();
     const std::string ended = framesSeen ? "the run ended after frame " + std::to_string(framesSeen - 1)
                                          : std::string("the run ended before its first frame");
-    for (const auto& [frame, c] : frameCaptures_)
-        report_.failed(named(c.option, std::to_string(frame) + ":" + c.path), ended);
+    for (const auto& [frame, c] : frameCaptures_) report_.failed(named(c.option, c.file.spelled()), ended);
     frameCaptures_.clear();
 }
 
@@ -178,8 +177,8 @@ std::string sharedOutputs(const Options& o, int closingText) {
     add("--trace", o.tracePath, o.tracePath);
     add("--opl-log", o.oplLogPath, o.oplLogPath);
     add("--opl-ticks", o.oplTicksPath, o.oplTicksPath);
-    for (const FrameFile& f : o.screenshots) add("--screenshot", std::to_string(f.frame) + ":" + f.path, f.path);
-    for (const FrameFile& f : o.vramDumps) add("--dump-vram", std::to_string(f.frame) + ":" + f.path, f.path);
+    for (const FrameFile& f : o.screenshots) add("--screenshot", f.spelled(), f.path);
+    for (const FrameFile& f : o.vramDumps) add("--dump-vram", f.spelled(), f.path);
     if (o.recordPath == "-") {
         if (auto id = identityOfStream(1)) outputs.push_back({"--record - (standard output)", *id});
     } else {

@@ -43,9 +43,9 @@ public:
 private:
     struct FrameCapture {
         std::string option;  // --screenshot or --dump-vram
-        std::string path;
+        FrameFile file;
     };
-    void writeFrameCapture(uint64_t frame, const FrameCapture& c, std::span<const uint8_t> vram);
+    void writeFrameCapture(const FrameCapture& c, std::span<const uint8_t> vram);
     void writeOplLog();
     void writeOplTicks();
     // Closes `file` and reports it when it could not be completed.

@@ -20,6 +20,8 @@ enum class TerminalColours { Automatic, Sixteen, Palette256, TrueColour };
 struct FrameFile {
     uint64_t frame;
     std::string path;
+    // As the option's value is written: "FRAME:PATH".
+    std::string spelled() const { return std::to_string(frame) + ":" + path; }
 };
 
 struct Options {

@@ -380,9 +380,9 @@ std::string unreachableFrame(const Options& o, std::optional<uint64_t> lastFrame
         return what + ": frame " + std::to_string(frame) + " is never reached (" + why + ")";
     };
     for (const FrameFile& f : o.screenshots)
-        if (f.frame > *lastFrame) return never("--screenshot " + std::to_string(f.frame) + ":" + f.path, f.frame);
+        if (f.frame > *lastFrame) return never("--screenshot " + f.spelled(), f.frame);
     for (const FrameFile& f : o.vramDumps)
-        if (f.frame > *lastFrame) return never("--dump-vram " + std::to_string(f.frame) + ":" + f.path, f.frame);
+        if (f.frame > *lastFrame) return never("--dump-vram " + f.spelled(), f.frame);
     if (o.startFrame > *lastFrame) return never("--start-frame " + std::to_string(o.startFrame), o.startFrame);
     return {};
 }
