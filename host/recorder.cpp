@@ -463,7 +463,7 @@ void RecordFrontEnd::failed(const std::string& why) {
         // ffmpeg's last word says why, as often as not.
         std::string last = messageTail_;
         while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
-        last = last.substr(last.find_last_of("\r\n") == std::string::npos ? 0 : last.find_last_of("\r\n") + 1);
+        if (const size_t before = last.find_last_of("\r\n"); before != std::string::npos) last.erase(0, before + 1);
         if (!last.empty()) reason += ": " + last;
     }
     const bool removed = removeOutput();
