@@ -76,7 +76,7 @@ void PlayerControls::onRetrace(Console& console) {
     if (!recorder_) return;
     // The sound since the last retrace belongs to the last frame recorded.
     if (stopRecording_) finishRecording(console);
-    else failed([&] { recorder_->onRetrace(console); });
+    else runRecordingStep([&] { recorder_->onRetrace(console); });
 }
 
 void PlayerControls::onFrame(Console& console, uint64_t frame) {
@@ -90,7 +90,7 @@ void PlayerControls::stop(Console& console) {
     if (!report_.empty()) throw pc::HostAbort{kExitCaptureFailed};
 }
 
-bool PlayerControls::failed(const std::function<void()>& step) {
+bool PlayerControls::runRecordingStep(const std::function<void()>& step) {
     try {
         step();
     } catch (const pc::HostAbort&) {
@@ -227,7 +227,7 @@ void PlayerControls::toggleRecording(Console& console) {
         return;
     }
     // The picture on screen is the recording's first frame.
-    if (failed([&] {
+    if (runRecordingStep([&] {
             recorder_->begin(console);
             recorder_->onRetrace(console);
         }))
@@ -239,7 +239,7 @@ void PlayerControls::toggleRecording(Console& console) {
 
 void PlayerControls::finishRecording(Console& console) {
     stopRecording_ = false;
-    failed([&] {
+    runRecordingStep([&] {
         recorder_->stop(console);
         recorder_.reset();
     });

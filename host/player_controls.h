@@ -78,7 +78,7 @@ private:
     // Runs a step of the recording: what the recorder said goes to the
     // messages, and what it could not write is said. True when the recording
     // has ended (failed, or finished).
-    bool failed(const std::function<void()>& step);
+    bool runRecordingStep(const std::function<void()>& step);
     void finishRecording(Console& console);
     void applyVolume();
     // The frame whose picture is on screen: the one after the last presented.
