@@ -140,11 +140,8 @@ void StandInFrontEnd::forkLookAhead() {
     }
     lookAhead_ = true;
     closeFd(g_side.viewer);
-    for (size_t i = 0; i < std::size(kRunSignals); ++i) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(kRunSignals[i], &ignore, &g_side.runHandlers[i]);
-    }
+    const struct sigaction ignore = signalAction(SIG_IGN);
+    for (size_t i = 0; i < std::size(kRunSignals); ++i) sigaction(kRunSignals[i], &ignore, &g_side.runHandlers[i]);
     if (!sayHello(g_side.lookAhead)) viewerGone();
 }
 

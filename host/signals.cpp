@@ -28,15 +28,10 @@ RunSignals::RunSignals() {
     g_last = 0;
     g_pending = 0;
     g_received = 0;
-    struct sigaction action {};
-    action.sa_handler = onRequest;
     // Writes to files and pipes go on where the signal found them.
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
+    const struct sigaction action = signalAction(onRequest, SA_RESTART);
     for (size_t i = 0; i < std::size(kRunSignals); ++i) sigaction(kRunSignals[i], &action, &g_saved[i]);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
+    const struct sigaction ignore = signalAction(SIG_IGN);
     sigaction(SIGPIPE, &ignore, &g_savedPipe);
 }
 

@@ -13,6 +13,16 @@ namespace host {
 // The requests a run catches.
 inline constexpr int kRunSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The disposition that runs `handler` (or SIG_IGN), with no other signal
+// blocked meanwhile, for sigaction.
+inline struct sigaction signalAction(void (*handler)(int), int flags = 0) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    return action;
+}
+
 class RunSignals {
 public:
     // Catches the three signals and ignores SIGPIPE until destroyed.

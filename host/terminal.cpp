@@ -26,6 +26,7 @@
 #include "host/player_controls.h"
 #include "host/scancodes.h"
 #include "host/screenshots.h"
+#include "host/signals.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
@@ -202,13 +203,9 @@ bool TerminalFrontEnd::start(Console&, std::string& error) {
     g_restore.out = out_;
     g_restore.saved = saved;
     g_restore.raw = raw;
-    struct sigaction fatal {};
-    fatal.sa_handler = onFatalSignal;
-    sigemptyset(&fatal.sa_mask);
+    const struct sigaction fatal = signalAction(onFatalSignal);
     for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &fatal, &oldFatal_[i]);
-    struct sigaction stopAction {};
-    stopAction.sa_handler = onStopSignal;
-    sigemptyset(&stopAction.sa_mask);
+    const struct sigaction stopAction = signalAction(onStopSignal);
     sigaction(SIGTSTP, &stopAction, &oldStop_);
     depth_ = chooseColourDepth(options_.colours, std::getenv("COLORTERM"), terminfoColours());
     tcsetattr(in_, TCSANOW, &raw);
