@@ -9,35 +9,28 @@
 
 #include "pc/machine.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace testing_support {
 
 // A temporary folder that holds data/ for one test, removed afterwards.
 class DataFolder {
 public:
-    DataFolder() {
-        char pattern[] = "/tmp/meridovante-test-XXXXXX";
-        root_ = mkdtemp(pattern);
-        std::filesystem::create_directories(root_ / "data");
-    }
-    ~DataFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    const std::filesystem::path& root() const { return root_; }
+    DataFolder() { std::filesystem::create_directories(root() / "data"); }
+    const std::filesystem::path& root() const { return scratch_.root(); }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(root_ / "data" / name, std::ios::binary);
+        std::ofstream out(root() / "data" / name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     pc::MachineConfig config() const {
         pc::MachineConfig c;
-        c.folder = root_;
+        c.folder = root();
         c.startHundredths = 12 * 360000;
         return c;
     }
 
 private:
-    std::filesystem::path root_;
+    ScratchFolder scratch_;
 };
 
 // Presses Escape (make code only, as a held key) right after frame `frame` is presented.
