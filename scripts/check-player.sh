@@ -32,10 +32,7 @@ binary=$(realpath "${1:-build/release/meridovante}")
 out=$(realpath -m build/check-player)
 rm -rf "$out"
 mkdir -p "$out"
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
+source scripts/checks.sh
 # A sanitizer build reports every leak but the system libraries' named there.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 socket="meridovante-player-$$"

@@ -17,10 +17,7 @@ install_packages tmux || { echo "FAILED: could not install tmux"; exit 1; }
 binary=$(realpath "${1:-build/release/meridovante}")
 out=build/check-terminal
 mkdir -p "$out"
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
+source scripts/checks.sh
 socket="meridovante-check-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
 

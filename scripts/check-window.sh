@@ -25,10 +25,7 @@ binary=$(realpath "${1:-build/release/meridovante}")
 seconds=${2:-60}
 out=build/check-window
 mkdir -p "$out"
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
+source scripts/checks.sh
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 children=()
 cleanup() { for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done; }
