@@ -10,6 +10,10 @@
 # build/check-player. Sound goes to a private PulseAudio server with a null
 # sink (scripts/desktop.sh).
 #  Window:
+#   0. The window is 4:3 and shows the adapter's picture: paused at the dots'
+#      first frame it holds that frame as a headless run renders it, scaled
+#      the same way; closing it (a window manager's close button) ends the
+#      run the normal way.
 #   1. Paused, Page Down goes to the next effect's first frame, from every
 #      effect, and F9 with two frame steps records it and the two after it;
 #      Page Up goes back to an effect's start, or the one before in its first
@@ -102,6 +106,58 @@ end_window() {
     wait "$demo"
     status=$?
 }
+
+# close_window ID: sends WM_DELETE_WINDOW, as a window manager's close button does.
+close_window() {
+    python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+d = x.XOpenDisplay(None)
+e = Event()
+e.xclient.type, e.xclient.window, e.xclient.format = 33, int(sys.argv[1]), 32
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, e.xclient.window, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+}
+
+# 0. The picture, then closing the window.
+mkdir -p "$out/picture" && cd "$out/picture" || exit 1
+start_window
+sleep 1
+key space Next
+sleep 2.5  # until the effect's name has gone from the corner
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+position=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
+w=${geometry%x*}
+h=${geometry#*x}
+check "the window is 4:3 ($geometry)" test $(((w * 3 - h * 4) * (w * 3 - h * 4))) -le 16
+import -window root display.png
+convert display.png -crop "${geometry}+${position%,*}+${position#*,}" +repage window.png
+"$binary" --headless --time 12:00:00.00 --frames 720 --screenshot-raw --screenshot "719:frame719.png" >/dev/null
+convert frame719.png -filter point -resize "${w}x${h}!" frame719-scaled.png
+differing=$(compare -metric AE frame719-scaled.png window.png null: 2>&1)
+check "paused at the dots' start, the window shows frame 719 as rendered ($differing of $((w * h)) pixels differ)" \
+    test "${differing%%.*}" -lt $((w * h / 100))
+close_window "$window"
+wait "$demo"
+status=$?
+cd - >/dev/null || exit 1
+check "closing the window ends the run with status 0 (got $status)" test "$status" -eq 0
+check "and the closing text" grep -q "A COVID-inspired demo by:" "$out/picture/out.txt"
 
 # 1. Jumps, paused, from every effect; Page Up.
 mkdir -p "$out/jumps" && cd "$out/jumps" || exit 1
