@@ -6,6 +6,13 @@
 // and the AdLib register writes (hashes, with the first seconds of writes as
 // text beside them, so a replay change and an emulator change are told apart).
 // scripts/update-golden.sh rewrites them and shows what changed.
+//
+// These hashes were made by this code itself: they catch a change, not an
+// error. What shows the frames right is elsewhere: the effects' tests
+// against their own arithmetic (tests/program), the adapters' tests against
+// the hardware's facts (tests/pc), the DOS build's frames in DOSBox equal to
+// these byte for byte (scripts/check-dos.sh), and the replay routine against
+// a second RAD player (tests/tools/rad_differential_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
