@@ -22,10 +22,15 @@
 #   3. F1 shows the help over the picture, any key takes it away (the
 #      paused picture is as before); the window has its icon.
 #   4. --loop starts the show again from power-on after its end.
+#   5. Destroying the window from outside (xdotool windowclose, windowkill)
+#      ends the show the normal way; each process of the run (the viewer, the
+#      emulated PC, the look-ahead, a snapshot) killed or stopped while the
+#      window plays, is paused, steps, shows the help, records or jumps: the
+#      run ends by itself with its status and leaves no process behind.
 #  Terminal:
-#   5. The help and the paused frame as text; Page Down and F9 as in the window.
-#   6. 256 and 16 colours by --colors, or chosen from COLORTERM and terminfo.
-#   7. A terminal that grew while the demo played keeps no half block after it.
+#   6. The help and the paused frame as text; Page Down and F9 as in the window.
+#   7. 256 and 16 colours by --colors, or chosen from COLORTERM and terminfo.
+#   8. A terminal that grew while the demo played keeps no half block after it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -242,7 +247,61 @@ check "as a run from power-on" same_as_headless "$out/loop/meridovante-0000.mkv"
 check "the looping run ends with status 0 (got $status) and one closing text" \
     test "$status" -eq 0 -a "$(grep -c "A COVID-inspired demo by:" "$out/loop/out.txt")" -eq 1
 
-# 5 to 7: the terminal.
+# 5. Destroyed from outside; the run's processes killed and stopped.
+mkdir -p "$out/processes" && cd "$out/processes" || exit 1
+for how in windowclose windowkill; do
+    start_window
+    sleep 1
+    xdotool "$how" "$window"
+    wait "$demo"
+    status=$?
+    check "xdotool $how: the show ends with status 0 (got $status) and the closing text" \
+        test "$status" -eq 0 -a "$(grep -c "A COVID-inspired demo by:" out.txt)" -eq 1
+done
+left_behind() { pgrep -x 'mdv-pc|mdv-look-ahead|mdv-snapshot' | tr '\n' ' '; }
+for kind in pc look-ahead snapshot viewer; do
+    for signal in KILL STOP; do
+        [ "$kind" = viewer ] && [ "$signal" = STOP ] && continue  # a viewer's Ctrl+Z: the show waits for it
+        for state in playing paused stepping help recording jumping; do
+            rm -f meridovante-*.mkv
+            # Caught at work only if the look-ahead has far to go.
+            if [ "$kind" = look-ahead ]; then start_window --effect checkerboard; else start_window; fi
+            case $kind in
+                viewer) target=$demo ;;
+                pc) target=$(pgrep -x mdv-pc | head -1) ;;
+                *) target=$(pgrep -x "mdv-$kind" | tr '\n' ' ') ;;
+            esac
+            case $state in
+                paused | stepping) key space ;;
+                help) key F1 ;;
+                recording) key F9 ;;
+            esac
+            [ -n "$target" ] && kill -"$signal" $target
+            case $state in
+                stepping) key period ;;
+                jumping) key Next ;;
+            esac
+            ended=1
+            if [ "$kind" = pc ] || [ "$kind" = viewer ]; then expected=137; else
+                expected=0
+                [ "$state" = help ] && key x
+                key Next Escape
+            fi
+            for _ in $(seq 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+            kill -0 "$demo" 2>/dev/null && { ended=0; kill -9 "$demo"; }
+            wait "$demo"
+            status=$?
+            sleep 0.5
+            left=$(left_behind)
+            check "$kind ${signal,,}ed, $state: ends by itself (${ended}), status $expected (got $status), none left (${left:-none})" \
+                test "$ended" = 1 -a "$status" = "$expected" -a -z "$left"
+            [ -z "$left" ] || kill -9 $left
+        done
+    done
+done
+cd - >/dev/null || exit 1
+
+# 6 to 8: the terminal.
 pane_env="env PS1='$ ' SDL_AUDIODRIVER=$SDL_AUDIODRIVER PULSE_SERVER=$PULSE_SERVER TERM=tmux-256color"
 start_pane() {  # start_pane COLUMNS ROWS
     tmux -L "$socket" kill-server 2>/dev/null

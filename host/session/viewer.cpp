@@ -106,8 +106,8 @@ void Viewer::onRetrace() {
         endRequested_ = true;
         link_.viewerLeaves();
     }
-    // No jump once the run is being ended.
-    if (prepared_.pid > 0 && signalsReceived() == 0) {
+    // No jump once the run is being ended, or its PC has gone.
+    if (prepared_.pid > 0 && signalsReceived() == 0 && livenessOf(link_.pc().pid) == Liveness::Running) {
         switchToPrepared();
         return;
     }
@@ -168,6 +168,7 @@ void Viewer::takeNews() {
 
 std::string Viewer::jump(Jump where) {
     if (writesCaptures(options_)) return "no jumps while the run writes captures: they describe one run";
+    if (livenessOf(link_.pc().pid) != Liveness::Running) return "the emulated PC does not answer";
     // The picture of this retrace is the frame after the last one presented.
     const JumpTarget target = jumpTarget(where, lastFrame_ + 1, link_.refreshHz(), options_.loop);
     if (!target.first) return target.whyNot;
@@ -184,6 +185,10 @@ const Peer* Viewer::snapshotFor(uint64_t first, std::string& why) {
     }
     const std::string effect = upper(kShowEffects[effectAt(first)].name);
     const auto it = snapshots_.find(first);
+    if (it == snapshots_.end() && lostSnapshots_.count(first)) {
+        why = "cannot go to " + effect + ": its snapshot has gone";
+        return nullptr;
+    }
     if (it == snapshots_.end()) {
         why = "cannot go to " + effect + ": the look-ahead " +
               (lookAhead_.pid > 0 && !lookAheadHealth_.fine() ? std::string(lookAheadHealth_.trouble()) + " before it"
@@ -245,6 +250,7 @@ void Viewer::dropSnapshot(uint64_t first) {
     killAndReap(it->second.pid);
     ::close(it->second.socket);
     snapshots_.erase(it);
+    lostSnapshots_.insert(first);
 }
 
 int Viewer::pcEnded() {

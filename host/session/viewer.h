@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/contract/frontend.h"
@@ -59,6 +60,7 @@ private:
     Peer lookAhead_;
     Health lookAheadHealth_;
     std::map<uint64_t, Peer> snapshots_;  // by their effect's first frame
+    std::set<uint64_t> lostSnapshots_;    // made, then gone
     const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> allSnapshots_;
     std::unique_ptr<FrontEnd> frontEnd_;

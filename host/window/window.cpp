@@ -39,6 +39,7 @@
 #include "host/watching/watching.h"
 #include "host/window/overlay_pixels.h"
 #include "host/window/window_art.h"
+#include "host/window/x11_errors.h"
 
 namespace host {
 
@@ -170,6 +171,8 @@ private:
     uint64_t presented_ = 0;
     std::optional<std::chrono::steady_clock::time_point> firstShown_;
     Screenshots screenshots_;
+    X11Errors x11_;
+    bool lost_ = false;  // another client destroyed the window or its connection
 };
 
 bool WindowFrontEnd::start(Console& console, std::string& error) {
@@ -200,6 +203,7 @@ bool WindowFrontEnd::start(Console& console, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
+    x11_.watch(window_);
     return true;
 }
 
@@ -247,21 +251,42 @@ bool WindowFrontEnd::open(int w, int h, std::string& error) {
 void WindowFrontEnd::close() {
     screenshots_.wait();
     watching_.closeAudio();
+    if (X11Errors::connectionLost()) {
+        // What SDL holds of a dead connection stays, for the process's few last moments.
+        texture_ = overlayTexture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        video_ = false;
+    }
     if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
     overlayTexture_ = nullptr;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    x11_.settle();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
+    x11_.restore();
 }
 
 void WindowFrontEnd::onRetrace(Console& console) {
     if (!window_) return;
+    if (!lost_ && X11Errors::windowLost()) {
+        // Destroyed from outside: the show ends as when the window is closed,
+        // paced and heard to its end, with nothing more asked of the display.
+        lost_ = true;
+        endRequested_ = true;
+        controls_.viewerLeaves(console);
+    }
     controls_.onRetrace(console);
+    if (lost_) {
+        watching_.arrive(console, console.sound());
+        watching_.waitUntilDue(console.now());
+        return;
+    }
     refreshOverlay();
     const VirtualTime now = console.now();
     const std::span<const int16_t> sound = console.sound();
