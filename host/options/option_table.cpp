@@ -72,11 +72,25 @@ OptionValue fileName(std::string name, std::string Options::*field) {
             }};
 }
 
-OptionValue frameFile(std::vector<FrameFile> Options::*field) {
-    return {"N:FILE", "FRAME:FILE", [field](Options& o, const std::string& v) {
+OptionValue frameFile(std::string name, std::vector<FrameFile> Options::*field) {
+    return {std::move(name), "FRAME:FILE", [field](Options& o, const std::string& v) {
                 const auto f = parseFrameFile(v);
                 if (f) (o.*field).push_back(*f);
                 return f.has_value();
+            }};
+}
+
+OptionValue timeOfDay(std::string name, std::optional<uint32_t> Options::*field) {
+    return {std::move(name), "HH:MM:SS or HH:MM:SS.hh, from 00:00:00 to 23:59:59.99",
+            [field](Options& o, const std::string& v) { return (o.*field = parseTimeOfDay(v)).has_value(); }};
+}
+
+// An effect by name, as the frame it starts at.
+OptionValue effectStart(std::string name, uint64_t Options::*field) {
+    return {std::move(name), effectNames(), [field](Options& o, const std::string& v) {
+                const auto e = effectNamed(lowerCase(v));
+                if (e) o.*field = kShowEffects[*e].first;
+                return e.has_value();
             }};
 }
 
@@ -134,8 +148,7 @@ const std::vector<OptionSpec>& optionTable() {
         {"--ega-switch", ThePc, "EGA switch setting 0-11 (default 9: 350-line colour display)",
          number("N", &Options::egaSwitch, 0, 11, "a switch setting from 0 to 11")},
         {"--time", ThePc, "time of day at power-on (default: the host's local time)",
-         {"HH:MM:SS[.hh]", "HH:MM:SS or HH:MM:SS.hh, from 00:00:00 to 23:59:59.99",
-          [](Options& o, const std::string& v) { return (o.startHundredths = parseTimeOfDay(v)).has_value(); }}},
+         timeOfDay("HH:MM:SS[.hh]", &Options::startHundredths)},
         {"--conventional-kb", ThePc, "conventional memory, 160-640 KiB (default 640)",
          number("N", &Options::conventionalKb, 160u, 640u, "160 to 640")},
         {"--near-heap-bytes", ThePc, "limit the program's near heap to N bytes",
@@ -159,20 +172,16 @@ const std::vector<OptionSpec>& optionTable() {
          "run frames 1..N-1 headless, then continue in the front-end (or start the --record there)",
          number("N", &Options::startFrame, uint64_t{1}, kNoLimit, "a frame from 1 on")},
         {"--effect", Watching, "start at the first frame of an effect (see --list-effects)",
-         {"NAME", effectNames(),
-          [](Options& o, const std::string& v) {
-              const auto e = effectNamed(lowerCase(v));
-              if (e) o.startFrame = kShowEffects[*e].first;
-              return e.has_value();
-          }}},
+         effectStart("NAME", &Options::startFrame)},
         {"--loop", Watching, "start again from power-on after the closing text, until Escape", flag(&Options::loop)},
         {"--stats", Watching, "print frame, audio and CPU statistics at the end", flag(&Options::stats)},
 
         {"--frames", Recording, "press Escape after frame N-1, so the run ends after frame N",
          number("N", &Options::frames, uint64_t{1}, kNoLimit, "a frame from 1 on")},
-        {"--dump-vram", Recording, "the 16 KiB at B800:0000 when frame N is presented", frameFile(&Options::vramDumps)},
+        {"--dump-vram", Recording, "the 16 KiB at B800:0000 when frame N is presented",
+         frameFile("N:FILE", &Options::vramDumps)},
         {"--screenshot", Recording, "the picture of frame N as PNG, 4:3 as the monitor shows it",
-         frameFile(&Options::screenshots)},
+         frameFile("N:FILE", &Options::screenshots)},
         {"--screenshot-raw", Recording, "screenshots (and F12) in the adapter's own dots instead",
          flag(&Options::rawScreenshots)},
         {"--wav", Recording, "the sound of the whole run", fileName("FILE", &Options::wavPath)},

@@ -15,8 +15,8 @@ namespace host {
 // The groups of --help, in its order.
 enum class OptionGroup { ThePc, Watching, Recording, Information };
 
-inline constexpr std::array<std::string_view, 4> kOptionGroupHeadings{
-    "The PC", "Watching", "Recording (headless pacing)", "Information"};
+inline constexpr std::array<std::string_view, 4> kOptionGroupHeadings{"The PC", "Watching",
+                                                                      "Recording (headless pacing)", "Information"};
 
 // What an option takes and how it sets Options.
 struct OptionValue {
