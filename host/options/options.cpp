@@ -1,76 +1,26 @@
 #include "host/options/options.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <set>
 #include <string_view>
 
 #include "host/options/key_help.h"
+#include "host/options/option_table.h"
 #include "host/types/show.h"
 
 namespace host {
 
 namespace {
 
-template <class T>
-std::optional<T> parseNumber(const std::string& text, T low, T high) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc{} || ptr != end || value < low || value > high) return std::nullopt;
-    return value;
-}
-
-std::optional<FrameFile> parseFrameFile(const std::string& text) {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
-    const auto frame = parseNumber<uint64_t>(text.substr(0, colon), 0, UINT64_MAX);
-    if (!frame) return std::nullopt;
-    return FrameFile{*frame, text.substr(colon + 1)};
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::string effectNames() {
-    std::string names;
-    for (const ShowEffect& e : kShowEffects) names += (names.empty() ? "" : ", ") + std::string(e.name);
-    return names;
-}
-
-// What an option takes, for the message about a value it does not.
-std::string acceptedValues(const std::string& option) {
-    static const std::map<std::string, std::string> accepted = {
-        {"--adapter", "cga, ega or vga"},
-        {"--ega-switch", "a switch setting from 0 to 11"},
-        {"--time", "HH:MM:SS or HH:MM:SS.hh, from 00:00:00 to 23:59:59.99"},
-        {"--conventional-kb", "160 to 640"},
-        {"--near-heap-bytes", "1 to 40960"},
-        {"--frames", "a frame from 1 on"},
-        {"--start-frame", "a frame from 1 on"},
-        {"--dump-vram", "FRAME:FILE"},
-        {"--screenshot", "FRAME:FILE"},
-        {"--scale", "integer or smooth"},
-        {"--colors", "16, 256 or truecolor"},
-        {"--effect", effectNames()},
-    };
-    const auto it = accepted.find(option);
-    return it == accepted.end() ? "a file name" : it->second;
-}
-
-// Options given on the command line whose value alone does not tell.
-struct Given {
-    bool egaSwitch = false, scale = false, effect = false, startFrame = false;
-};
+// The options the command line gave, by name: whether --effect or
+// --start-frame set the start frame, say, which the value alone does not tell.
+using Given = std::set<std::string_view>;
 
 // The combinations of the watching options that cannot work, as an error.
 std::string badWatching(const Options& o, const Given& given) {
-    if (given.effect && given.startFrame) return "--effect and --start-frame both choose where to start; give one";
+    if (given.contains("--effect") && given.contains("--start-frame"))
+        return "--effect and --start-frame both choose where to start; give one";
     const bool recording = !o.recordPath.empty();
     const bool headless = o.frontEnd == FrontEndKind::Headless;
     if (o.loop && (recording || headless))
@@ -86,7 +36,7 @@ std::string badWatching(const Options& o, const Given& given) {
 
 // An option that would do nothing in the mode the others choose, as an error.
 std::string pointlessOption(const Options& o, const Given& given) {
-    if (given.egaSwitch && o.adapter != Adapter::Ega)
+    if (given.contains("--ega-switch") && o.adapter != Adapter::Ega)
         return "--ega-switch sets the EGA's switches; it does nothing without --adapter ega";
     const bool recording = !o.recordPath.empty();
     const char* mode = recording                              ? "--record"
@@ -94,7 +44,8 @@ std::string pointlessOption(const Options& o, const Given& given) {
                        : o.frontEnd == FrontEndKind::Terminal ? "--terminal"
                                                               : nullptr;
     if (mode && o.fullscreen) return std::string("--fullscreen is for the window; it does nothing with ") + mode;
-    if (mode && given.scale) return std::string("--scale is for the window; it does nothing with ") + mode;
+    if (mode && given.contains("--scale"))
+        return std::string("--scale is for the window; it does nothing with ") + mode;
     if (o.mute && (recording || o.frontEnd == FrontEndKind::Headless))
         return std::string("--mute does nothing with ") +
                (recording ? "--record, which keeps the sound" : "--headless");
@@ -107,6 +58,48 @@ std::string badRecordName(const std::string& name) {
     if (name.empty() || name == "-" || (name.size() > extension.size() && name.ends_with(extension))) return {};
     return "--record writes Matroska: the file's name must end in .mkv (or be - for standard output), not '" + name +
            "'";
+}
+
+const OptionSpec* optionNamed(std::string_view name) {
+    for (const OptionSpec& spec : optionTable())
+        if (spec.name == name || (!spec.alias.empty() && spec.alias == name)) return &spec;
+    return nullptr;
+}
+
+// --help's columns: where an option's text starts, and the width its lines keep to.
+constexpr size_t kTextColumn = 26, kLineWidth = 86;
+
+// "  --dump-vram N:FILE", "  --help, -h".
+std::string termOf(const OptionSpec& spec) {
+    std::string term = "  " + spec.name;
+    if (!spec.alias.empty()) term += ", " + spec.alias;
+    if (spec.takesValue()) term += " " + spec.value.name;
+    return term;
+}
+
+// An option's lines in --help: its text wrapped from kTextColumn on, below
+// a term too long to leave two spaces before that column.
+std::string entryOf(const OptionSpec& spec) {
+    std::string out, line = termOf(spec);
+    if (line.size() + 2 > kTextColumn) {
+        out += line + "\n";
+        line.clear();
+    }
+    line.resize(kTextColumn, ' ');
+    std::string_view text = spec.help;
+    while (!text.empty()) {
+        const std::string_view word = text.substr(0, text.find(' '));
+        text.remove_prefix(std::min(text.size(), word.size() + 1));
+        const bool started = line.size() > kTextColumn;
+        if (started && line.size() + 1 + word.size() > kLineWidth) {
+            out += line + "\n";
+            line.assign(kTextColumn, ' ');
+        } else if (started) {
+            line += ' ';
+        }
+        line += word;
+    }
+    return out + line + "\n";
 }
 
 }  // namespace
@@ -128,132 +121,10 @@ std::string effectList() {
     return out;
 }
 
-std::optional<uint32_t> parseTimeOfDay(const std::string& text) {
-    // HH:MM:SS.hh or HH:MM:SS, two digits each.
-    const bool hundredths = text.size() == 11 && text[8] == '.';
-    if ((text.size() != 8 && !hundredths) || text[2] != ':' || text[5] != ':') return std::nullopt;
-    const auto field = [&](size_t at, uint32_t limit) { return parseNumber<uint32_t>(text.substr(at, 2), 0, limit); };
-    const auto h = field(0, 23), m = field(3, 59), s = field(6, 59);
-    const auto c = hundredths ? field(9, 99) : std::optional<uint32_t>(0);
-    if (!h || !m || !s || !c) return std::nullopt;
-    return ((*h * 60 + *m) * 60 + *s) * 100 + *c;
-}
-
 ParseResult parseOptions(const std::vector<std::string>& arguments) {
     ParseResult result;
     Options& o = result.options;
-    std::string error;
     Given given;
-
-    using Handler = std::function<bool(const std::string&)>;
-    const std::map<std::string, Handler> withValue = {
-        {"--adapter",
-         [&](const std::string& v) {
-             const std::string name = lowerCase(v);
-             if (name == "cga") o.adapter = Adapter::Cga;
-             else if (name == "ega") o.adapter = Adapter::Ega;
-             else if (name == "vga") o.adapter = Adapter::Vga;
-             else return false;
-             return true;
-         }},
-        {"--ega-switch",
-         [&](const std::string& v) {
-             const auto n = parseNumber<int>(v, 0, 11);
-             if (n) o.egaSwitch = *n;
-             given.egaSwitch = true;
-             return n.has_value();
-         }},
-        {"--time",
-         [&](const std::string& v) {
-             o.startHundredths = parseTimeOfDay(v);
-             return o.startHundredths.has_value();
-         }},
-        {"--conventional-kb",
-         [&](const std::string& v) {
-             const auto n = parseNumber<uint32_t>(v, 160, 640);
-             if (n) o.conventionalKb = *n;
-             return n.has_value();
-         }},
-        {"--near-heap-bytes",
-         [&](const std::string& v) {
-             const auto n = parseNumber<uint32_t>(v, 1, 40960);
-             if (n) o.nearHeapBytes = *n;
-             return n.has_value();
-         }},
-        {"--frames",
-         [&](const std::string& v) {
-             o.frames = parseNumber<uint64_t>(v, 1, UINT64_MAX);
-             return o.frames.has_value();
-         }},
-        {"--dump-vram",
-         [&](const std::string& v) {
-             const auto f = parseFrameFile(v);
-             if (f) o.vramDumps.push_back(*f);
-             return f.has_value();
-         }},
-        {"--screenshot",
-         [&](const std::string& v) {
-             const auto f = parseFrameFile(v);
-             if (f) o.screenshots.push_back(*f);
-             return f.has_value();
-         }},
-        // clang-format off
-        {"--wav", [&](const std::string& v) { o.wavPath = v; return !v.empty(); }},
-        {"--trace", [&](const std::string& v) { o.tracePath = v; return !v.empty(); }},
-        {"--summary", [&](const std::string& v) { o.summaryPath = v; return !v.empty(); }},
-        {"--opl-log", [&](const std::string& v) { o.oplLogPath = v; return !v.empty(); }},
-        {"--opl-ticks", [&](const std::string& v) { o.oplTicksPath = v; return !v.empty(); }},
-        {"--dir", [&](const std::string& v) { o.folder = v; return !v.empty(); }},
-        {"--record", [&](const std::string& v) { o.recordPath = v; return !v.empty(); }},
-        // clang-format on
-        {"--scale",
-         [&](const std::string& v) {
-             given.scale = true;
-             const std::string name = lowerCase(v);
-             if (name == "integer") o.smoothScaling = false;
-             else if (name == "smooth") o.smoothScaling = true;
-             else return false;
-             return true;
-         }},
-        {"--start-frame",
-         [&](const std::string& v) {
-             const auto n = parseNumber<uint64_t>(v, 1, UINT64_MAX);
-             if (n) o.startFrame = *n;
-             given.startFrame = true;
-             return n.has_value();
-         }},
-        {"--effect",
-         [&](const std::string& v) {
-             const auto e = effectNamed(lowerCase(v));
-             if (e) o.startFrame = kShowEffects[*e].first;
-             given.effect = true;
-             return e.has_value();
-         }},
-        {"--colors",
-         [&](const std::string& v) {
-             const std::string name = lowerCase(v);
-             if (name == "16") o.colours = TerminalColours::Sixteen;
-             else if (name == "256") o.colours = TerminalColours::Palette256;
-             else if (name == "truecolor" || name == "24bit") o.colours = TerminalColours::TrueColour;
-             else return false;
-             return true;
-         }},
-    };
-    const std::map<std::string, std::function<void()>> flags = {
-        {"--headless", [&] { o.frontEnd = FrontEndKind::Headless; }},
-        {"--terminal", [&] { o.frontEnd = FrontEndKind::Terminal; }},
-        {"--window", [&] { o.frontEnd = FrontEndKind::Window; }},
-        {"--fullscreen", [&] { o.fullscreen = true; }},
-        {"--mute", [&] { o.mute = true; }},
-        {"--stats", [&] { o.stats = true; }},
-        {"--loop", [&] { o.loop = true; }},
-        {"--screenshot-raw", [&] { o.rawScreenshots = true; }},
-        {"--list-effects", [&] { o.listEffects = true; }},
-        {"--help", [&] { o.help = true; }},
-        {"-h", [&] { o.help = true; }},
-        {"--version", [&] { o.version = true; }},
-    };
-
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i], value;
         bool inlineValue = false;
@@ -262,24 +133,21 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        if (auto f = flags.find(name); f != flags.end() && !inlineValue) {
-            f->second();
-            continue;
-        }
-        auto h = withValue.find(name);
-        if (h == withValue.end()) {
+        const OptionSpec* spec = optionNamed(name);
+        if (!spec || (inlineValue && !spec->takesValue())) {
             result.error = "unknown option '" + arguments[i] + "' (see --help)";
             return result;
         }
-        if (!inlineValue) {
+        if (spec->takesValue() && !inlineValue) {
             if (i + 1 >= arguments.size()) {
                 result.error = "option " + name + " needs a value (see --help)";
                 return result;
             }
             value = arguments[++i];
         }
-        if (!h->second(value)) {
-            result.error = "bad value '" + value + "' for " + name + "; it takes " + acceptedValues(name);
+        given.insert(spec->name);
+        if (!spec->value.set(o, value)) {
+            result.error = "bad value '" + value + "' for " + name + "; it takes " + spec->value.accepts;
             return result;
         }
     }
@@ -288,7 +156,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
         return result;
     }
     if (o.frontEnd == FrontEndKind::Headless && o.startFrame) {
-        result.error = std::string(given.effect ? "--effect" : "--start-frame") +
+        result.error = std::string(given.contains("--effect") ? "--effect" : "--start-frame") +
                        " needs a window, a terminal or --record to continue in";
         return result;
     }
@@ -302,61 +170,23 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
+    std::string options;
+    for (size_t group = 0; group < kOptionGroupHeadings.size(); ++group) {
+        options += std::string(kOptionGroupHeadings[group]) + ":\n";
+        for (const OptionSpec& spec : optionTable())
+            if (size_t(spec.group) == group) options += entryOf(spec);
+        options += "\n";
+    }
     std::string keys;
     for (const KeyHelp& k : kKeyHelp) {
         std::string line = "  " + std::string(k.keys);
-        line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
+        line.resize(std::max<size_t>(line.size() + 2, kTextColumn), ' ');
         keys += line + std::string(k.what) + "\n";
     }
     return "Usage: meridovante [options]\n"
            "Runs the demo on an emulated PC.\n"
-           "\n"
-           "The PC:\n"
-           "  --adapter cga|ega|vga   display adapter (default vga)\n"
-           "  --ega-switch N          EGA switch setting 0-11 (default 9: 350-line colour display)\n"
-           "  --time HH:MM:SS[.hh]    time of day at power-on (default: the host's local time)\n"
-           "  --conventional-kb N     conventional memory, 160-640 KiB (default 640)\n"
-           "  --near-heap-bytes N     limit the program's near heap to N bytes\n"
-           "  --dir PATH              run in PATH, the folder that holds data/\n"
-           "\n"
-           "Watching:\n"
-           "  --window                an SDL2 window (default where a display exists)\n"
-           "  --terminal              half blocks in the terminal\n"
-           "  --headless              no display, as fast as possible\n"
-           "  --fullscreen            start the window in full screen (F11 or Alt+Enter toggles)\n"
-           "  --scale integer|smooth  how the picture is scaled (default integer)\n"
-           "  --colors 16|256|truecolor\n"
-           "                          the terminal's colours (default: what COLORTERM and the\n"
-           "                          terminal's colour count say)\n"
-           "  --mute                  no sound\n"
-           "  --start-frame N         run frames 1..N-1 headless, then continue in the front-end\n"
-           "                          (or start the --record there)\n"
-           "  --effect NAME           start at the first frame of an effect (see --list-effects)\n"
-           "  --loop                  start again from power-on after the closing text, until\n"
-           "                          Escape\n"
-           "  --stats                 print frame, audio and CPU statistics at the end\n"
-           "\n"
-           "Recording (headless pacing):\n"
-           "  --frames N              press Escape after frame N-1, so the run ends after frame N\n"
-           "  --dump-vram N:FILE      the 16 KiB at B800:0000 when frame N is presented\n"
-           "  --screenshot N:FILE     the picture of frame N as PNG, 4:3 as the monitor shows it\n"
-           "  --screenshot-raw        screenshots (and F12) in the adapter's own dots instead\n"
-           "  --wav FILE              the sound of the whole run\n"
-           "  --record FILE.mkv       lossless video with sound of the whole run, Matroska with\n"
-           "                          FFV1 and FLAC at the adapter's refresh rate (needs ffmpeg)\n"
-           "  --summary FILE          one line per frame: time, timer ticks, video memory hash\n"
-           "  --opl-log FILE          every AdLib register write: oscillator time, register, value\n"
-           "  --opl-ticks FILE        every AdLib register write: timer ticks before it, register,\n"
-           "                          value (as MERIDOV /O writes it on DOS)\n"
-           "  --trace FILE            every port access, interrupt and vector change\n"
-           "\n"
-           "Information:\n"
-           "  --help, -h              print this help and exit\n"
-           "  --version               print the version and the data folder a run would use\n"
-           "  --list-effects          print the effects in show order with their frames and exit\n"
-           "\n"
-           "Keys in the window and the terminal:\n" +
-           keys +
+           "\n" +
+           options + "Keys in the window and the terminal:\n" + keys +
            "\n"
            "Every capture is complete, or named with the reason at the end of the run (and a\n"
            "file that could not be completed is removed). --record - writes to standard output.\n"

@@ -73,8 +73,9 @@ bool writesCaptures(const Options& options);
 // What --list-effects prints: the effects in show order with their frames.
 std::string effectList();
 
-// The --help text. The manual page is made from it too, by the conventions
-// packaging/manual.h states.
+// The --help text: the options from optionTable(), the keys from kKeyHelp.
+// The manual page is made from it too, by the conventions packaging/manual.h
+// states.
 std::string usageText();
 
 // "HH:MM:SS.hh" or "HH:MM:SS" as hundredths of a second since midnight.

@@ -1,11 +1,51 @@
 // The command line: values, errors, and the combinations that make no sense.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "host/options/option_table.h"
 #include "host/options/options.h"
 
 using host::parseOptions;
 
 namespace {
+
+// Runs of spaces and line breaks as one space, so that wrapped text reads as written.
+std::string collapsed(const std::string& text) {
+    std::istringstream words(text);
+    std::string out, word;
+    while (words >> word) out += " " + word;
+    return out + " ";
+}
+
+// Every row of the table is an option the parser takes, with its name and
+// text in --help and, for a value, what it takes in the message about a bad one.
+TEST(Options, EveryRowOfTheTableIsParsedAndShown) {
+    const std::string usage = collapsed(host::usageText());
+    for (const host::OptionSpec& spec : host::optionTable()) {
+        std::string shown = " " + spec.name + (spec.alias.empty() ? "" : ", " + spec.alias);
+        if (spec.takesValue()) shown += " " + spec.value.name;
+        EXPECT_NE(usage.find(shown + " " + spec.help + " "), std::string::npos) << shown;
+        if (spec.takesValue()) {
+            EXPECT_FALSE(spec.value.accepts.empty()) << spec.name;
+            EXPECT_EQ(parseOptions({spec.name}).error, "option " + spec.name + " needs a value (see --help)");
+            // No option takes an empty value.
+            EXPECT_EQ(parseOptions({spec.name + "="}).error,
+                      "bad value '' for " + spec.name + "; it takes " + spec.value.accepts);
+        } else {
+            for (const std::string& name : {spec.name, spec.alias}) {
+                if (name.empty()) continue;
+                EXPECT_EQ(parseOptions({name}).error, "") << name;
+            }
+            EXPECT_EQ(parseOptions({spec.name + "=x"}).error, "unknown option '" + spec.name + "=x' (see --help)");
+        }
+    }
+}
+
+TEST(Options, HelpKeepsItsLinesWithinItsWidth) {
+    std::istringstream lines(host::usageText());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 86u) << line;
+}
 
 TEST(Options, ValuesReachTheirFields) {
     const host::ParseResult r =
@@ -101,6 +141,9 @@ TEST(Options, NamesInAnyCaseTheTimeWithoutHundredthsAndEffects) {
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.loop && r.options.rawScreenshots);
     EXPECT_EQ(r.options.colours, host::TerminalColours::Palette256);
+    // COLORTERM's other word for truecolor is taken, though not offered.
+    EXPECT_EQ(parseOptions({"--colors", "24Bit", "--terminal"}).options.colours, host::TerminalColours::TrueColour);
+    EXPECT_EQ(host::usageText().find("24bit"), std::string::npos);
     EXPECT_TRUE(parseOptions({"--list-effects"}).options.listEffects);
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/options/option_table.h"
 #include "host/options/options.h"
 #include "packaging/manual.h"
 
@@ -66,6 +67,22 @@ TEST(ManualPage, TheProgramsPageHasTheSectionsAManualPageIsExpectedToHave) {
     const std::string page = manualPage(host::usageText(), kPage, "1");
     for (const char* section : {".SH OPTIONS\n", ".SH EXIT STATUS\n", "\\fB\\-\\-help\\fR, \\fB\\-h\\fR\n"})
         EXPECT_NE(page.find(section), std::string::npos) << section;
+}
+
+// Through --help, each option of the table is an entry of its group's
+// subsection: its names in bold, its value in italics, its text on one line.
+TEST(ManualPage, EveryRowOfTheOptionsTableIsAnEntryOfItsGroup) {
+    const std::string page = manualPage(host::usageText(), kPage, "1");
+    for (const host::OptionSpec& spec : host::optionTable()) {
+        std::string term = "\\fB" + packaging::roffText(spec.name) + "\\fR";
+        if (!spec.alias.empty()) term += ", \\fB" + packaging::roffText(spec.alias) + "\\fR";
+        if (spec.takesValue()) term += " \\fI" + packaging::roffText(spec.value.name) + "\\fR";
+        const size_t entry = page.find(".TP\n" + term + "\n" + packaging::roffText(spec.help) + "\n");
+        ASSERT_NE(entry, std::string::npos) << term;
+        const std::string heading(host::kOptionGroupHeadings[size_t(spec.group)]);
+        EXPECT_EQ(page.rfind(".SS ", entry), page.rfind(".SS " + heading + "\n", entry))
+            << term << " under " << heading;
+    }
 }
 
 }  // namespace
