@@ -258,18 +258,29 @@ for how in windowclose windowkill; do
     check "xdotool $how: the show ends with status 0 (got $status) and the closing text" \
         test "$status" -eq 0 -a "$(grep -c "A COVID-inspired demo by:" out.txt)" -eq 1
 done
-left_behind() { pgrep -x 'mdv-pc|mdv-look-ahead|mdv-snapshot' | tr '\n' ' '; }
+# row_processes [NAME]: the processes but zombies (called NAME) that carry this row's mark in their environment.
+row_processes() {
+    local e pid
+    for e in /proc/[0-9]*/environ; do
+        pid=${e#/proc/}
+        pid=${pid%/environ}
+        [ -z "${1:-}" ] || [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$1" ] || continue
+        [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ] || continue
+        { tr '\0' '\n' <"$e"; } 2>/dev/null | grep -qx "CHECK_PLAYER_ROW=$row" && echo -n "$pid "
+    done
+}
 for kind in pc look-ahead snapshot viewer; do
     for signal in KILL STOP; do
         [ "$kind" = viewer ] && [ "$signal" = STOP ] && continue  # a viewer's Ctrl+Z: the show waits for it
         for state in playing paused stepping help recording jumping; do
             rm -f meridovante-*.mkv
+            row="$kind-$signal-$state-$$"
+            export CHECK_PLAYER_ROW=$row
             # Caught at work only if the look-ahead has far to go.
             if [ "$kind" = look-ahead ]; then start_window --effect checkerboard; else start_window; fi
             case $kind in
                 viewer) target=$demo ;;
-                pc) target=$(pgrep -x mdv-pc | head -1) ;;
-                *) target=$(pgrep -x "mdv-$kind" | tr '\n' ' ') ;;
+                *) target=$(row_processes "mdv-$kind") ;;
             esac
             case $state in
                 paused | stepping) key space ;;
@@ -292,13 +303,16 @@ for kind in pc look-ahead snapshot viewer; do
             wait "$demo"
             status=$?
             sleep 0.5
-            left=$(left_behind)
-            check "$kind ${signal,,}ed, $state: ends by itself (${ended}), status $expected (got $status), none left (${left:-none})" \
+            left=$(row_processes)
+            did=killed
+            [ "$signal" = STOP ] && did=stopped
+            check "$kind $did, $state: ends by itself (${ended}), status $expected (got $status), none left (${left:-none})" \
                 test "$ended" = 1 -a "$status" = "$expected" -a -z "$left"
             [ -z "$left" ] || kill -9 $left
         done
     done
 done
+unset CHECK_PLAYER_ROW
 cd - >/dev/null || exit 1
 
 # 6 to 8: the terminal.

@@ -57,10 +57,8 @@ bool PcLink::goOn(bool endRequested) {
 }
 
 bool PcLink::answer(Message& m) const {
-    while (!readable(pc_.socket, int(Health::kLookEvery.count())))
-        if (!health_.fine()) return lost_ = true, false;
-    if (!receive(pc_.socket, m)) return lost_ = true, false;
-    return true;
+    if (!receiveWhileFine(pc_.socket, health_, m)) lost_ = true;
+    return !lost_;
 }
 
 void PcLink::pictureRendered() const {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "host/session/channel.h"
+
 namespace host::session {
 
 Liveness livenessOf(pid_t pid) {
@@ -49,6 +51,12 @@ bool Health::fine() {
         case Liveness::Running: stopped_ = false; return true;
     }
     return true;
+}
+
+bool receiveWhileFine(int socket, Health& health, Message& m) {
+    while (!readable(socket, int(Health::kLookEvery.count())))
+        if (!health.fine()) return false;
+    return receive(socket, m);
 }
 
 int reap(pid_t pid) {

@@ -39,6 +39,12 @@ private:
     bool stopped_ = false, gone_ = false, stuck_ = false;
 };
 
+struct Message;  // host/session/channel.h
+
+// The next message on `socket`, unless the process `health` watches ends or
+// stays stopped first (or the peer goes).
+bool receiveWhileFine(int socket, Health& health, Message& m);
+
 // The status a child ended with, as a shell reports it (waits for it).
 int reap(pid_t pid);
 // Kills `pid` (stopped or not) and reaps it: its status.

@@ -24,20 +24,11 @@ namespace {
 constexpr int kHelloWithinMs = 5000;
 constexpr auto kSnapshotWithin = std::chrono::seconds(10);
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
 // A message from `peer`, unless it ends or stays stopped first.
 bool answerFrom(const Peer& peer, Message& m) {
     Health health;
     health.watch(peer.pid);
-    while (!readable(peer.socket, int(Health::kLookEvery.count())))
-        if (!health.fine()) return false;
-    return receive(peer.socket, m);
+    return receiveWhileFine(peer.socket, health, m);
 }
 
 }  // namespace
@@ -183,7 +174,7 @@ const Peer* Viewer::snapshotFor(uint64_t first, std::string& why) {
         if (readable(news_, int(Health::kLookEvery.count()))) takeNews();
         else if (lookAhead_.pid > 0 && !lookAheadHealth_.fine()) break;
     }
-    const std::string effect = upper(kShowEffects[effectAt(first)].name);
+    const std::string effect = effectTitle(first);
     const auto it = snapshots_.find(first);
     if (it == snapshots_.end() && lostSnapshots_.count(first)) {
         why = "cannot go to " + effect + ": its snapshot has gone";
@@ -218,7 +209,7 @@ std::string Viewer::prepare(uint64_t first) {
         !receive(pair[0], hello) || hello.header.kind != Kind::Hello) {
         ::close(pair[0]);
         dropSnapshot(first);
-        return "cannot go to " + upper(kShowEffects[effectAt(first)].name) + ": its snapshot did not answer";
+        return "cannot go to " + effectTitle(first) + ": its snapshot did not answer";
     }
     prepared_ = {pid_t(hello.header.value), pair[0]};
     preparedFirst_ = first;

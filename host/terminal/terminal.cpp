@@ -1,6 +1,6 @@
 // The terminal front-end: the picture as half blocks, paced and with sound
-// as in the window, in the colours the terminal takes, with the player's
-// keys (host/player_controls.h) and what they show as text over the picture.
+// as in the window, in the colours the terminal takes, with the viewer's
+// controls (host/watching/controls.h) and what they show as text over the picture.
 //
 // A writer thread turns the latest picture into escape codes and writes
 // them, so a slow terminal never holds up the PC (and its sound): a picture
@@ -352,7 +352,7 @@ void TerminalFrontEnd::readKeys(Console& console) {
         const ssize_t n = ::read(in_, input, sizeof input);
         if (n > 0) {
             for (const TerminalKey& k : parseTerminalInput(std::string_view(input, size_t(n)))) {
-                // The player's keys, and the one that closes the help, are not the PC's.
+                // The controls' keys, and the one that closes the help, are not the PC's.
                 const std::optional<ControlAction> action =
                     k.ctrl ? std::nullopt : controlAction(k.key, usSymbol(k.key), k.shift, false);
                 const bool closingHelp = controls_.helpShown();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -42,6 +43,15 @@ constexpr std::optional<size_t> effectNamed(std::string_view name) {
     for (size_t i = 0; i < kShowEffects.size(); ++i)
         if (kShowEffects[i].name == name) return i;
     return std::nullopt;
+}
+
+// The name of the effect on screen at `frame` as the viewer is told it, over
+// the picture: in capitals ("DOTS").
+inline std::string effectTitle(uint64_t frame) {
+    std::string title(kShowEffects[effectAt(frame)].name);
+    for (char& c : title)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return title;
 }
 
 }  // namespace host

@@ -20,15 +20,6 @@ namespace {
 
 constexpr auto kSaidFor = std::chrono::seconds(2);
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
-std::string effectName(uint64_t frame) { return upper(kShowEffects[effectAt(frame)].name); }
-
 }  // namespace
 
 std::vector<std::string> keyHelpLines() {
@@ -84,7 +75,7 @@ void Controls::onRetrace(Console& console) {
 
 void Controls::onFrame(Console& console, uint64_t frame) {
     lastFrame_ = frame;
-    if (std::exchange(announce_, false)) say(effectName(frame + 1));
+    if (std::exchange(announce_, false)) say(effectTitle(frame + 1));
     if (recorder_) recorder_->onFrame(console, frame);
 }
 

@@ -1,4 +1,4 @@
-// The window's overlay (host/player_controls.h) as pixels: the key help in
+// The window's overlay (host/watching/controls.h) as pixels: the key help in
 // a box in the middle of the picture, a line of words in its top left
 // corner, the recording mark in its top right one. Text is the demo's 8x8
 // font at a whole multiple that suits the picture's size on the display.

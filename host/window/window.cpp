@@ -14,7 +14,7 @@
 // is loaded at all (it would hold some 50 MB and start threads). Into the
 // surface only the lines that changed are drawn and sent to the server.
 //
-// The player's keys (host/player_controls.h) pause the PC inside a
+// The viewer's controls (host/watching/controls.h) pause the PC inside a
 // retrace, where the window goes on reading its events; what they show over
 // the picture is drawn after it, into the window only. The pointer hides in
 // full screen and after two seconds without moving.
@@ -484,7 +484,7 @@ void WindowFrontEnd::onKey(Console& console, const SDL_KeyboardEvent& key, std::
         controlAction(code, key.keysym.sym, (key.keysym.mod & KMOD_SHIFT) != 0, (key.keysym.mod & KMOD_ALT) != 0);
     // Alt pressed while Enter is held down is the PC's.
     if (action == ControlAction::FullScreen && code != SDL_SCANCODE_F11 && keys_.isDown(code)) action.reset();
-    // The player's keys never reach the PC, nor does the key that closes the help.
+    // The controls' keys never reach the PC, nor does the key that closes the help.
     if (down && !key.repeat) {
         const bool closingHelp = controls_.helpShown();
         // SDL stamps the event in milliseconds of its own clock.

@@ -1,6 +1,6 @@
 // The terminal front-end against a stand-in console, on a pseudo-terminal:
 // what it draws, which keys reach the PC and for how long, where the sound
-// goes, and that the terminal is given back as it was; the player's keys and
+// goes, and that the terminal is given back as it was; the viewer's controls and
 // their text over the picture; the three colour depths.
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ struct TerminalRun : FakeHost {
 
 // The same keys as in the window: F1's help is text over the picture, Space
 // holds the PC inside the retrace, Page Down asks for a jump; none reaches the PC.
-TEST(TerminalFrontEnd, PlayerKeysHelpPauseAndJumpWithoutReachingThePc) {
+TEST(TerminalFrontEnd, ControlKeysHelpPauseAndJumpWithoutReachingThePc) {
     TerminalRun run;
     run.terminal->onRetrace(run.console);
     run.tty.type("\x1bOP");  // F1

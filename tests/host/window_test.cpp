@@ -1,6 +1,6 @@
 // The window against a stand-in console on SDL's dummy display: what it
 // shows, which keys reach the PC, how it paces the retraces and where their
-// sound goes; the player's keys: pause and frame steps, jumps, volume, the
+// sound goes; the viewer's controls: pause and frame steps, jumps, volume, the
 // help over the picture, F9 recordings, the pointer.
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@ namespace testing_support {
 class PtyProgram {
 public:
     // Starts `binary` with `arguments` in `folder`, its standard error into
-    // `errPath`, with `environment` added to this process's.
+    // `errPath`, with `environment` set in this process's.
     PtyProgram(const std::string& binary, const std::vector<std::string>& arguments, const std::string& folder,
                const std::string& errPath, const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         winsize size{50, 160, 0, 0};
@@ -35,17 +35,8 @@ public:
         fcntl(master_, F_SETFL, O_NONBLOCK);
         fcntl(master_, F_SETFD, FD_CLOEXEC);
         tcgetattr(slave_, &before_);
-        std::vector<std::string> all{binary};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> all = commandLine(binary, arguments), env = environmentWith(environment);
+        std::vector<char*> argv = execArray(all), envp = execArray(env);
         pid_ = fork();
         if (pid_ == 0) {
             setsid();

@@ -42,13 +42,42 @@ inline std::string readFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-inline BinaryRun runBinary(const std::string& binary, const std::vector<std::string>& arguments,
-                           const ScratchFolder& scratch) {
+// What exec takes: a null-terminated array over strings that outlive it.
+inline std::vector<char*> execArray(std::vector<std::string>& strings) {
+    std::vector<char*> array;
+    for (std::string& s : strings) array.push_back(s.data());
+    array.push_back(nullptr);
+    return array;
+}
+
+// `binary` and its `arguments`, as argv lists them.
+inline std::vector<std::string> commandLine(const std::string& binary, const std::vector<std::string>& arguments) {
     std::vector<std::string> all{binary};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    return all;
+}
+
+// This process's environment without the variables named in `unset` or
+// `set`, then with those of `set`.
+inline std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set,
+                                                const std::vector<std::string>& unset = {}) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool keep = true;
+        for (const std::string& u : unset) keep = keep && name != u;
+        for (const auto& [n, v] : set) keep = keep && name != n;
+        if (keep) environment.push_back(entry);
+    }
+    for (const auto& [n, v] : set) environment.push_back(n + "=" + v);
+    return environment;
+}
+
+inline BinaryRun runBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                           const ScratchFolder& scratch) {
+    std::vector<std::string> all = commandLine(binary, arguments);
+    std::vector<char*> argv = execArray(all);
     const std::string outPath = scratch.path("stdout.txt"), errPath = scratch.path("stderr.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -134,24 +163,10 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
                              const ScratchFolder& scratch, const RunSetup& setup) {
     // Everything the child needs is made before it exists: between fork and
     // exec it only makes system calls.
-    std::vector<std::string> all{binary};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool keep = true;
-        for (const std::string& u : setup.unsetEnvironment) keep = keep && name != u;
-        for (const auto& [n, v] : setup.setEnvironment) keep = keep && name != n;
-        if (keep) environment.push_back(entry);
-    }
-    for (const auto& [n, v] : setup.setEnvironment) environment.push_back(n + "=" + v);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> all = commandLine(binary, arguments);
+    std::vector<char*> argv = execArray(all);
+    std::vector<std::string> environment = environmentWith(setup.setEnvironment, setup.unsetEnvironment);
+    std::vector<char*> envp = execArray(environment);
     const std::string outPath = scratch.path("stdout.txt"), errPath = scratch.path("stderr.txt");
 
     WatchedRun run;

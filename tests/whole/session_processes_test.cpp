@@ -191,8 +191,8 @@ TEST_P(SessionProcesses, EndsByItselfWithItsStatusAndLeavesNoProcess) {
     }
     if (row.state == State::Recording && row.kind != Kind::Viewer) {
         // What was recorded is a whole file.
-        const BinaryRun probe = runBinary("/usr/bin/ffprobe", {"-v", "error", scratch.path("meridovante-0000.mkv")},
-                                          scratch);
+        const BinaryRun probe =
+            runBinary("/usr/bin/ffprobe", {"-v", "error", scratch.path("meridovante-0000.mkv")}, scratch);
         EXPECT_EQ(probe.status, 0) << probe.err;
     }
     std::vector<Process> left;

@@ -28,10 +28,9 @@ const std::vector<std::pair<std::string, std::string>> kTerminal = {{"COLORTERM"
                                                                     {"SDL_AUDIODRIVER", "dummy"}};
 
 std::string decoded(const std::string& file, const std::string& stream, const ScratchFolder& scratch) {
-    const BinaryRun run = runBinary("/usr/bin/ffmpeg",
-                                    {"-v", "error", "-i", file, "-map", "0:" + stream, "-f",
-                                     stream == "v" ? "rawvideo" : "s16le", "-"},
-                                    scratch);
+    const BinaryRun run = runBinary(
+        "/usr/bin/ffmpeg",
+        {"-v", "error", "-i", file, "-map", "0:" + stream, "-f", stream == "v" ? "rawvideo" : "s16le", "-"}, scratch);
     return run.status == 0 ? run.out : std::string();
 }
 
@@ -42,11 +41,11 @@ void expectAHeadlessRunFromThere(const std::string& file, uint64_t first, uint64
                                  const ScratchFolder& scratch) {
     SCOPED_TRACE(file + " from frame " + std::to_string(first));
     const std::string reference = scratch.path("headless-" + std::to_string(first) + ".mkv");
-    const BinaryRun made = runBinary(MERIDOVANTE_BINARY,
-                                     {"--record", reference, "--time", "12:00:00.00", "--dir", MERIDOVANTE_SOURCE_DIR,
-                                      "--start-frame", std::to_string(first), "--frames",
-                                      std::to_string(first + frames - 1)},
-                                     scratch);
+    const BinaryRun made =
+        runBinary(MERIDOVANTE_BINARY,
+                  {"--record", reference, "--time", "12:00:00.00", "--dir", MERIDOVANTE_SOURCE_DIR, "--start-frame",
+                   std::to_string(first), "--frames", std::to_string(first + frames - 1)},
+                  scratch);
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string video = decoded(file, "v", scratch), expected = decoded(reference, "v", scratch);
     ASSERT_FALSE(video.empty());
