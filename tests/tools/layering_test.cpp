@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,9 +45,12 @@ std::string readFile(const fs::path& path) {
 
 std::vector<std::string> backticked(const std::string& cell) {
     std::vector<std::string> names;
-    static const std::regex name("`([^`]+)`");
-    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), name); it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
+    for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+        const size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos) break;
+        names.push_back(cell.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
     return names;
 }
 
