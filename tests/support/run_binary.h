@@ -119,6 +119,17 @@ inline std::function<bool(const WatchedRun&)> fifoLines(size_t count) {
     return [count](const WatchedRun& run) { return size_t(std::ranges::count(run.fifo, '\n')) >= count; };
 }
 
+// What a capture being written to `path` holds so far: its temporary file
+// in the same folder (".NAME.partial-..."), where it is until it is complete.
+inline std::string temporaryFileOf(const std::string& path) {
+    const std::filesystem::path name(path);
+    const std::string stem = "." + name.filename().string() + ".partial-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(name.parent_path(), ec))
+        if (entry.path().filename().string().rfind(stem, 0) == 0) return readFile(entry.path());
+    return {};
+}
+
 // Once the file at `path` exists.
 inline std::function<bool(const WatchedRun&)> fileExists(const std::string& path) {
     return [path](const WatchedRun&) { return access(path.c_str(), F_OK) == 0; };
