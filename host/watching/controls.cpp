@@ -233,8 +233,9 @@ void Controls::toggleRecording(Console& console) {
         say("no recording here");
         return;
     }
-    // The file takes its name when the recording is complete.
-    const std::string path = capture::freshName(".", "meridovante-", ".mkv", nextRecording_);
+    // The file takes its name when the recording is complete; one recording goes on at a time.
+    int first = 0;
+    const std::string path = capture::freshName(".", "meridovante-", ".mkv", first);
     recordOptions_ = options_;
     recordOptions_.recordPath = path;
     recorder_ = makeRecorder_(recordOptions_, recorderText_ ? recorderText_ : messages_, report_);

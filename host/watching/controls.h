@@ -131,8 +131,7 @@ private:
     // What the recorder says, kept from the display until a recording ends.
     std::FILE* recorderText_;
     CaptureReport report_;
-    size_t reported_ = 0;    // failures already said
-    int nextRecording_ = 0;  // the number of the next name to try
+    size_t reported_ = 0;  // failures already said
 };
 
 // The key help, as lines of text: a title and a blank line, then a line a
