@@ -252,9 +252,12 @@ for sig in KILL USR1; do
         "$binary" "${base[@]}" "${aimed[@]}" >stdout.txt 2>stderr.txt </dev/null &
         pid=$!
         partial="out/.${path#out/}.partial-"
+        # Once 64 KiB more than the old file are written, at the temporary name or (a program that writes
+        # in place) at the name itself.
+        past=$((($(stat -c %s "$path") + 65536) / 1024))
         deadline=$((SECONDS + 120))
-        until [ -n "$(find out -maxdepth 1 -name "${partial#out/}*" -size +64k)" ] || ! kill -0 "$pid" 2>/dev/null ||
-            ((SECONDS > deadline)); do
+        until [ -n "$(find out -maxdepth 1 \( -name "${partial#out/}*" -o -name "${path#out/}" \) -size +"$past"k)" ] ||
+            ! kill -0 "$pid" 2>/dev/null || ((SECONDS > deadline)); do
             sleep 0.01
         done
         kill "-$sig" "$pid" 2>/dev/null
