@@ -1,7 +1,13 @@
 // A file that a capture writes: every write and the close are checked, and
-// one that cannot be completed is removed (when it is the file this object
-// made at its path), so that nothing half-written is left to pass for a
-// result.
+// nothing half-written is ever left to pass for a result.
+//
+// A file is written under a temporary name in its own folder and takes its
+// name only once it is complete (a ReplacedFile); one that fails, or is
+// never closed, is removed and leaves the name as it was. A device, a named
+// pipe, or the file this process's own standard output or error goes to is
+// written where it is, as it comes, and never blocks: a named pipe must
+// have its reader when it is opened, and one whose reader takes nothing for
+// a few seconds fails the capture.
 #pragma once
 
 #include <sys/types.h>
@@ -9,20 +15,29 @@
 #include <cstdio>
 #include <string>
 
+#include "capture/replaced_file.h"
+
 namespace capture {
 
-// Removes the regular file at `path` if it is still the one identified by
-// `device` and `inode`; true when it did.
-bool removeIfStill(const std::string& path, dev_t device, ino_t inode);
+// Opens the device or named pipe `path` for writing without waiting: -1
+// (with the reason) when it cannot be, "a named pipe with no reader" for a
+// pipe nobody has open for reading.
+int openStream(const std::string& path, std::string& error);
+
+// How long a named pipe's reader may take nothing before its capture fails,
+// and how long once `ending` (when set) says the process is being ended.
+inline constexpr int kStallSeconds = 5;
+inline constexpr int kStallMillisecondsWhenEnding = 500;
+void setEndingCheck(bool (*ending)());
 
 class OutputFile {
 public:
     OutputFile() = default;
-    ~OutputFile() { close(); }
+    ~OutputFile() { discard(); }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates or empties `path` for writing. False (see error()) when it cannot.
+    // Starts the file that is to become `path`. False (see error()) when it cannot.
     bool open(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
     // False once anything has failed; what follows a failure is not written.
@@ -34,8 +49,8 @@ public:
     // checked at close.
     std::FILE* stream() { return file_; }
 
-    // Flushes and closes. False when anything written did not reach the
-    // file, which is then removed as by discard().
+    // Flushes and closes, and gives the file its name. False when anything
+    // written did not reach the file, which is then removed as by discard().
     bool close();
     // Closes and removes the file: a capture that cannot be completed.
     void discard();
@@ -43,20 +58,29 @@ public:
     void fail(const std::string& reason);
 
     bool failed() const { return !error_.empty(); }
-    // Why it failed ("No space left on device"), with "; removed" when the
-    // file was removed.
+    // Why it failed ("No space left on device"), with "; removed" when what
+    // had been written was removed.
     std::string error() const { return removed_ ? error_ + "; removed" : error_; }
     const std::string& path() const { return path_; }
 
 private:
     void failWithErrno();
+    // Writes all of `size` bytes, waiting for a pipe's reader as long as it
+    // takes some; false (the file failed) when they cannot be written.
+    bool send(const char* data, size_t size);
+    bool moveTo(long offset);
+    static ssize_t cookieWrite(void* self, const char* data, size_t size);
+    static int cookieSeek(void* self, off64_t* offset, int whence);
+    static int cookieClose(void* self);
 
     std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    // Written where it is (a device, a pipe, a standard stream); else at
+    // replaced_'s temporary name.
+    bool direct_ = false;
+    bool appendOnly_ = false;  // a standard stream's file: it cannot go back
+    ReplacedFile replaced_;
     std::string path_, error_;
-    // The regular file made at the path, which alone may be removed.
-    bool regular_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
     bool removed_ = false;
 };
 

@@ -62,13 +62,15 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     return ok;
 }
 
-std::string freshName(const std::string& folder, const std::string& stem, const std::string& extension) {
-    for (int n = 0;; ++n) {
+std::string freshName(const std::string& folder, const std::string& stem, const std::string& extension, int& next) {
+    for (int n = next;; ++n) {
         char name[64];
         std::snprintf(name, sizeof name, "%s%04d%s", stem.c_str(), n, extension.c_str());
         const std::filesystem::path path = std::filesystem::path(folder) / name;
         std::error_code unreadable;  // a name that cannot be looked at is free as far as we can tell
-        if (!std::filesystem::exists(path, unreadable)) return path.string();
+        if (std::filesystem::exists(path, unreadable)) continue;
+        next = n + 1;
+        return path.string();
     }
 }
 

@@ -80,7 +80,9 @@ untouched() {
 check() {
     local allowed=$1 what=$2 status=$3
     statuses+=" $status"
-    if [ "$status" = 124 ] || [ "$status" = 137 ]; then problem "$what: hung"
+    # 137 is a hang the timeout ended, unless SIGKILL is what the class sends.
+    if { [ "$status" = 124 ] || [ "$status" = 137 ]; } && [[ " $allowed " != *" $status "* ]]; then
+        problem "$what: hung"
     elif [[ " $allowed " != *" $status "* ]]; then problem "$what: status $status ($(tail -1 stderr.txt))"; fi
     if grep -q -e 'ERROR: AddressSanitizer' -e 'runtime error:' -e 'ERROR: LeakSanitizer' stderr.txt; then
         problem "$what: sanitizer report"
@@ -158,6 +160,120 @@ for c in "${captures[@]}"; do
     attempt 4 "$option to a folder" --frames "$frames" "${aimed[@]}"
 done
 row "each capture in a missing folder, under a file, onto a folder"
+
+# Named pipes: with no reader (refused before the run), with a reader that
+# takes nothing, with one that takes 64 KiB and leaves. The reader has its
+# end open before the run starts.
+reader() {  # reader PIPE BYTES: takes BYTES, or nothing at all for 0
+    python3 -c '
+import os, select, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+open(sys.argv[1] + ".ready", "w").close()
+want, taken = int(sys.argv[2]), 0
+while want == 0:
+    time.sleep(1)
+while taken < want:
+    select.select([fd], [], [], 0.1)
+    try:
+        taken += len(os.read(fd, min(4096, want - taken)))
+    except BlockingIOError:
+        pass
+' "$1" "$2" &
+    reader_pid=$!
+    while [ ! -e "$1.ready" ] && kill -0 "$reader_pid" 2>/dev/null; do sleep 0.01; done
+}
+for c in "${captures[@]}" "--opl-ticks out/k.txt"; do
+    read -r option path <<<"$c"
+    pipe=out/pipe
+    [ "$option" != --record ] || pipe=out/pipe.mkv
+    for who in nobody nothing leaves; do
+        mkfifo "$pipe"
+        mapfile -t aimed < <(onto "$option" "$path" "$pipe" "$pipe")
+        case $who in
+            nobody) attempt 2 "$option to a pipe nobody reads" "${aimed[@]}" ;;
+            nothing)
+                reader "$pipe" 0
+                attempt "0 4" "$option to a pipe whose reader takes nothing" --frames "$(frames_for "$c")" "${aimed[@]}"
+                ;;
+            leaves)
+                reader "$pipe" 65536
+                attempt "0 4" "$option to a pipe whose reader leaves" --frames "$(frames_for "$c")" "${aimed[@]}"
+                ;;
+        esac
+        [ "$who" = nobody ] || { kill "$reader_pid" 2>/dev/null; wait "$reader_pid" 2>/dev/null; }
+    done
+done
+row "each capture to a named pipe nobody reads, whose reader takes nothing, whose reader leaves"
+
+# Two runs at once on one name, CGA and VGA: the file left must be one of
+# the two runs' own, byte for byte (a video is left out: its muxer gives
+# every file an identity of its own).
+mkdir -p own
+for c in "${captures[@]}" "--opl-ticks out/k.txt"; do
+    read -r option path <<<"$c"
+    [ "$option" != --record ] || continue
+    frames=$(frames_for "$c")
+    file=${path#*:}
+    for adapter in cga vga; do
+        mapfile -t aimed < <(onto "$option" "$path" "own/$adapter" "")
+        timeout -k 5 120 "$binary" "${base[@]}" --adapter "$adapter" --frames "$frames" "${aimed[@]}" \
+            >/dev/null 2>&1 </dev/null
+    done
+    mapfile -t aimed < <(onto "$option" "$path" "$file" "")
+    runs=$((runs + 2))
+    timeout -k 5 120 "$binary" "${base[@]}" --adapter cga --frames "$frames" "${aimed[@]}" \
+        >stdout2.txt 2>stderr2.txt </dev/null &
+    other=$!
+    timeout -k 5 120 "$binary" "${base[@]}" --adapter vga --frames "$frames" "${aimed[@]}" \
+        >stdout.txt 2>stderr.txt </dev/null
+    status=$?
+    wait "$other"
+    second=$?
+    if ! cmp -s "$file" own/cga && ! cmp -s "$file" own/vga; then problem "$option, two runs on one name: a mix"; fi
+    statuses+=" $second"
+    [ "$second" = 0 ] || problem "$option, two runs on one name: status $second ($(tail -1 stderr2.txt))"
+    check 0 "$option, two runs on one name" "$status"
+    rm -f own/*
+done
+row "two runs at once on one name (each capture but --record, CGA and VGA)"
+
+# SIGKILL and SIGUSR1 (which ends a process at once, as SIGQUIT would were
+# it not ignored in a script's background jobs) while each capture that grows
+# with the run is being written, over an old file of its name: the old file
+# stays as it was, and after SIGUSR1 no temporary file is left.
+for sig in KILL USR1; do
+    for c in "--summary out/s.txt" "--trace out/t.txt" "--wav out/w.wav" "--record out/r.mkv"; do
+        read -r option path <<<"$c"
+        mapfile -t aimed < <(onto "$option" "$path" "$path" "$path")
+        timeout -k 5 120 "$binary" "${base[@]}" --frames 30 "${aimed[@]}" >/dev/null 2>&1 </dev/null
+        cp "$path" own/old
+        runs=$((runs + 1))
+        # Not under timeout, which would take the signal itself.
+        "$binary" "${base[@]}" "${aimed[@]}" >stdout.txt 2>stderr.txt </dev/null &
+        pid=$!
+        partial="out/.${path#out/}.partial-"
+        # Once 64 KiB more than the old file are written, at the temporary name or (a program that writes
+        # in place) at the name itself.
+        past=$((($(stat -c %s "$path") + 65536) / 1024))
+        deadline=$((SECONDS + 120))
+        until [ -n "$(find out -maxdepth 1 \( -name "${partial#out/}*" -o -name "${path#out/}" \) -size +"$past"k)" ] ||
+            ! kill -0 "$pid" 2>/dev/null || ((SECONDS > deadline)); do
+            sleep 0.01
+        done
+        kill "-$sig" "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        status=$?
+        cmp -s "$path" own/old || problem "SIG$sig during $option: the old $path was not kept"
+        if [ "$sig" = USR1 ] && [ -n "$(find out -maxdepth 1 -name "${partial#out/}*")" ]; then
+            problem "SIG$sig during $option: a temporary file is left"
+        fi
+        sleep 0.2  # a recording's ffmpeg finishes the temporary file it was given
+        rm -f "$partial"*
+        check "$((128 + $(kill -l "$sig")))" "SIG$sig during $option" "$status"
+    done
+done
+rm -rf own
+row "SIGKILL and SIGUSR1 during each capture that grows with the run, over an old file"
 
 # Signals in the middle of a run, at frames all through the show: the
 # summary goes to a FIFO read by awk, which sends the signal at line N.

@@ -1,11 +1,17 @@
 #include "host/captures/captures.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "capture/png_writer.h"
+#include "capture/replaced_file.h"
+#include "host/contract/signals.h"
 #include "host/images/screenshots.h"
 #include "pc/adlib.h"
 #include "pc/trace.h"
@@ -22,10 +28,39 @@ uint64_t fnv1a(std::span<const uint8_t> bytes) {
 
 std::string named(const std::string& option, const std::string& path) { return option + " " + path; }
 
+// Signals that end the process without the run's normal end (which a
+// request to end it gets): where nothing else handles them, the captures'
+// temporary files go first, then the signal does what it would have done.
+constexpr int kEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                  SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS};
+struct sigaction g_before[std::size(kEndingSignals)]{};
+bool g_taken[std::size(kEndingSignals)]{};
+
+extern "C" void removeTemporaryFilesAndEnd(int number) {
+    capture::removeTemporaryFiles();
+    raise(number);  // the default action again, and not blocked meanwhile
+}
+
+void removeTemporaryFilesOnEndingSignals() {
+    const struct sigaction action = signalAction(removeTemporaryFilesAndEnd, SA_RESETHAND | SA_NODEFER);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        g_taken[i] = sigaction(kEndingSignals[i], nullptr, &g_before[i]) == 0 && !(g_before[i].sa_flags & SA_SIGINFO) &&
+                     g_before[i].sa_handler == SIG_DFL && sigaction(kEndingSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void restoreEndingSignals() {
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (std::exchange(g_taken[i], false)) sigaction(kEndingSignals[i], &g_before[i], nullptr);
+}
+
 }  // namespace
 
 Captures::Captures(const Options& o, pc::Machine& m, CaptureReport& report)
     : options_(o), machine_(m), report_(report) {
+    removeTemporaryFilesOnEndingSignals();
+    // A pipe whose reader has stopped is given up sooner once the run is being ended.
+    capture::setEndingCheck([] { return signalsReceived() > 0; });
     for (const FrameFile& f : o.vramDumps) frameCaptures_.emplace(f.frame, FrameCapture{"--dump-vram", f});
     for (const FrameFile& f : o.screenshots) frameCaptures_.emplace(f.frame, FrameCapture{"--screenshot", f});
     screenshots_ = !o.screenshots.empty();
@@ -48,6 +83,8 @@ Captures::Captures(const Options& o, pc::Machine& m, CaptureReport& report)
 Captures::~Captures() {
     if (traceWriter_) machine_.trace().detach(traceWriter_.get());
     if (oplTicks_) machine_.trace().detach(oplTicks_.get());
+    capture::setEndingCheck(nullptr);
+    restoreEndingSignals();
 }
 
 void Captures::onFrame(uint64_t frame) {
@@ -162,16 +199,11 @@ std::optional<Identity> identityOfStream(int fd) {
     return identityOf(s);
 }
 
-}  // namespace
-
-std::string sharedOutputs(const Options& o, int closingText) {
-    struct Output {
-        std::string name;
-        Identity id;
-    };
-    std::vector<Output> outputs;
+// Each output the options name by a path: the option and its value, and the path.
+std::vector<std::pair<std::string, std::string>> outputPaths(const Options& o) {
+    std::vector<std::pair<std::string, std::string>> outputs;
     const auto add = [&](const std::string& option, const std::string& value, const std::string& path) {
-        if (!path.empty()) outputs.push_back({named(option, value), identityOfPath(path)});
+        if (!path.empty()) outputs.emplace_back(named(option, value), path);
     };
     add("--wav", o.wavPath, o.wavPath);
     add("--summary", o.summaryPath, o.summaryPath);
@@ -180,10 +212,21 @@ std::string sharedOutputs(const Options& o, int closingText) {
     add("--opl-ticks", o.oplTicksPath, o.oplTicksPath);
     for (const FrameFile& f : o.screenshots) add("--screenshot", f.spelled(), f.path);
     for (const FrameFile& f : o.vramDumps) add("--dump-vram", f.spelled(), f.path);
+    if (o.recordPath != "-") add("--record", o.recordPath, o.recordPath);
+    return outputs;
+}
+
+}  // namespace
+
+std::string sharedOutputs(const Options& o, int closingText) {
+    struct Output {
+        std::string name;
+        Identity id;
+    };
+    std::vector<Output> outputs;
+    for (const auto& [name, path] : outputPaths(o)) outputs.push_back({name, identityOfPath(path)});
     if (o.recordPath == "-") {
         if (auto id = identityOfStream(1)) outputs.push_back({"--record - (standard output)", *id});
-    } else {
-        add("--record", o.recordPath, o.recordPath);
     }
     if (auto id = identityOfStream(closingText))
         outputs.push_back(
@@ -193,6 +236,24 @@ std::string sharedOutputs(const Options& o, int closingText) {
             if (outputs[i].id.sameAs(outputs[j].id))
                 return outputs[i].name + " and " + outputs[j].name + " are the same file";
     return {};
+}
+
+HeldPipes::HeldPipes(const Options& o) {
+    for (const auto& [name, path] : outputPaths(o)) {
+        struct stat there {};
+        if (stat(path.c_str(), &there) != 0 || !S_ISFIFO(there.st_mode)) continue;
+        std::string why;
+        const int fd = capture::openStream(path, why);
+        if (fd < 0) {
+            error_ = name + ": " + why;
+            return;
+        }
+        fds_.push_back(fd);
+    }
+}
+
+HeldPipes::~HeldPipes() {
+    for (const int fd : fds_) ::close(fd);
 }
 
 }  // namespace host

@@ -63,6 +63,27 @@ private:
     pc::RgbFrame picture_;
 };
 
+// The named pipes among a run's outputs, opened without waiting before the
+// run: one that nobody reads would make its capture wait for a reader for
+// good, so it is refused at once. The others stay open to the end of the
+// run, so that a reader that came first stays attached until the capture
+// opens the pipe, which may be only at the capture's frame or the run's end.
+class HeldPipes {
+public:
+    explicit HeldPipes(const Options& options);
+    ~HeldPipes();
+    HeldPipes(const HeldPipes&) = delete;
+    HeldPipes& operator=(const HeldPipes&) = delete;
+
+    // The first output that is a named pipe with no reader, as a one-line
+    // error: "--wav PATH: a named pipe with no reader"; empty when none.
+    const std::string& error() const { return error_; }
+
+private:
+    std::vector<int> fds_;
+    std::string error_;
+};
+
 // The first two outputs of a run that are one file (the same path, a link
 // to it, a hard link, or the stream `closingText` where the program's
 // closing text goes), as a one-line error; empty when there are none.

@@ -1,27 +1,35 @@
 #include "host/images/screenshots.h"
 
 #include <string>
+#include <utility>
 
 #include "capture/png_writer.h"
 
 namespace host {
 
 void Screenshots::take(const Picture& picture) {
-    // The name is taken now (an empty file), so a second F12 gets the next one.
-    const std::string path = capture::freshName(".", "shot", ".png");
-    if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
+    // The file takes its name once it is written; a second F12 meanwhile gets the next one.
+    const std::string path = capture::freshName(".", "shot", ".png", next_);
     writers_.emplace_back([this, path, picture] {
         const Picture shot = raw_ ? picture : monitorPicture(picture);
         std::string error;
-        if (capture::writePng(path, shot.width, shot.height, shot.pixels, error))
+        if (capture::writePng(path, shot.width, shot.height, shot.pixels, error)) {
             std::fprintf(messages_, "meridovante: screenshot %s\n", path.c_str());
-        else std::fprintf(messages_, "meridovante: cannot write the screenshot %s (%s)\n", path.c_str(), error.c_str());
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        failures_.push_back({"F12 " + path, error});
     });
 }
 
 void Screenshots::wait() {
     for (std::thread& t : writers_) t.join();
     writers_.clear();
+}
+
+std::vector<Screenshots::Failure> Screenshots::takeFailures() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(failures_, {});
 }
 
 Picture monitorPicture(const Picture& dots) {

@@ -188,15 +188,18 @@ std::string usageText() {
            "\n" +
            options + "Keys in the window and the terminal:\n" + keys +
            "\n"
-           "Every capture is complete, or named with the reason at the end of the run (and a\n"
-           "file that could not be completed is removed). --record - writes to standard output.\n"
+           "Every capture is complete, or named with the reason at the end of the run. A file\n"
+           "takes its name only once it is complete, so one that fails leaves an old file of\n"
+           "that name as it was; a named pipe must have its reader before the run starts.\n"
+           "--record - writes to standard output.\n"
            "\n"
            "Exit status: 0 the show ran and every capture is complete; 1 the program's own\n"
            "fatal path (out of memory); 2 a usage error found before the run (a bad option,\n"
-           "a frame never reached, two outputs on one file, an option that does nothing in the\n"
-           "mode chosen, a window or terminal that cannot start); 3 a machine fault; 4 a capture\n"
-           "was not written in full; 128+N ended by signal N (Ctrl+C, SIGTERM and SIGHUP end\n"
-           "the show the normal way first).\n";
+           "a frame never reached, two outputs on one file, a named pipe nobody reads, an\n"
+           "option that does nothing in the mode chosen, a window or terminal that cannot\n"
+           "start); 3 a machine fault; 4 a capture was not written in full (F12 and F9 too);\n"
+           "128+N ended by signal N (Ctrl+C, SIGTERM and SIGHUP end the show the normal way\n"
+           "first).\n";
 }
 
 }  // namespace host

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "capture/output_file.h"
+#include "capture/replaced_file.h"
 #include "host/contract/capture_report.h"
 #include "host/contract/exit_status.h"
 #include "host/contract/frontend.h"
@@ -145,8 +145,11 @@ private:
     // Ends the recording as failed: the file goes, the reason is reported,
     // and the run ends.
     [[noreturn]] void failed(const std::string& why);
-    // Removes the file when it is this recording's; true when it did.
-    bool removeOutput();
+    // Removes what ffmpeg wrote at the temporary name; true when there was one.
+    bool removeOutput() { return replaced_.discard(); }
+    // Why the file ffmpeg says it has finished is no recording: empty when
+    // it is one (a Matroska file, which starts with EBML's magic number).
+    std::string checkOutput() const;
     // The line that ends a recording.
     void recorded();
     bool toStandardOutput() const { return options_.recordPath == "-"; }
@@ -159,15 +162,15 @@ private:
     int exitStatus_ = -1;  // ffmpeg's wait status once it has ended
     int video_ = -1, audio_ = -1, messages_ = -1;
     std::string messageTail_;
-    // The file at the path: a regular one is removed when the recording
-    // fails, once it is this recording's (made at start, or written by ffmpeg).
-    bool regular_ = false, made_ = false;
+    // Where ffmpeg writes: the path itself for a device or a named pipe,
+    // else replaced_'s temporary name, which takes the path once ffmpeg has
+    // finished a Matroska file there.
+    std::string output_;
+    capture::ReplacedFile replaced_;
     // Whether the recording is over (finished, or failed and reported).
     bool ended_ = false;
     bool launched_ = false;
     bool killed_ = false;  // ffmpeg did not end by itself
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
     int width_ = 0, height_ = 0;
     Rational rate_;
     bool watching_ = false;
@@ -196,24 +199,21 @@ bool RecordFrontEnd::start(Console&, std::string& error) {
         }
         return true;
     }
-    // A FIFO or a device is ffmpeg's to open (a FIFO may have no reader yet).
+    // A device or a named pipe (whose reader the run has made sure of) is ffmpeg's to open.
     struct stat there {};
-    if (stat(options_.recordPath.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode))
-        return true;
-    // A file that is there already stays as it is until ffmpeg writes it.
-    int fd = ::open(options_.recordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool created = fd >= 0;
-    if (!created && errno == EEXIST) fd = ::open(options_.recordPath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
+    if (stat(options_.recordPath.c_str(), &there) == 0) {
+        if (S_ISDIR(there.st_mode)) {
+            error = std::strerror(EISDIR);
+            return false;
+        }
+        if (!S_ISREG(there.st_mode)) {
+            output_ = options_.recordPath;
+            return true;
+        }
     }
-    struct stat file {};
-    regular_ = fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
-    made_ = created && regular_;
-    device_ = file.st_dev;
-    inode_ = file.st_ino;
-    ::close(fd);
+    // A file that is there already stays as it is until the recording is complete.
+    if (!replaced_.create(options_.recordPath, error)) return false;
+    output_ = replaced_.temporaryPath();
     return true;
 }
 
@@ -245,7 +245,7 @@ void RecordFrontEnd::launch(const Console& console) {
     // A pipe that holds a whole frame keeps the context switches down.
     fcntl(video_, F_SETPIPE_SZ, 1 << 21);
 
-    const std::string output = toStandardOutput() ? "pipe:1" : ffmpegOutputFile(options_.recordPath);
+    const std::string output = toStandardOutput() ? "pipe:1" : ffmpegOutputFile(output_);
     std::vector<std::string> args = ffmpegArguments(output, width_, height_, rate_, kSoundRateHz);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -281,7 +281,6 @@ void RecordFrontEnd::launch(const Console& console) {
         failed(spawned == ENOENT ? "ffmpeg is not on the PATH"
                                  : std::string("cannot start ffmpeg: ") + std::strerror(spawned));
     }
-    made_ = made_ || regular_;  // ffmpeg writes the file from its start
 }
 
 void RecordFrontEnd::onRetrace(Console& console) {
@@ -326,7 +325,25 @@ void RecordFrontEnd::stop(Console& console) {
     if (last) writeVideo(frame_.frame);
     const int status = endFfmpeg(signalsReceived() ? kFinishAfterSignal : kFinishLimit);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed("ffmpeg did not finish the file");
+    if (const std::string why = checkOutput(); !why.empty()) failed(why);
+    if (std::string error; !replaced_.temporaryPath().empty() && !replaced_.commit(error)) failed(error);
     recorded();
+}
+
+std::string RecordFrontEnd::checkOutput() const {
+    // Standard output, a device or a pipe keep nothing to look at.
+    if (replaced_.temporaryPath().empty()) return {};
+    const int fd = ::open(output_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string("ffmpeg's file cannot be read: ") + std::strerror(errno);
+    unsigned char start[4] = {};
+    ssize_t n = 0;
+    do n = ::read(fd, start, sizeof start);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return "ffmpeg wrote nothing";
+    constexpr unsigned char kEbml[4] = {0x1A, 0x45, 0xDF, 0xA3};
+    if (n < 4 || std::memcmp(start, kEbml, 4) != 0) return "ffmpeg wrote no Matroska file";
+    return {};
 }
 
 void RecordFrontEnd::writeAudio(std::span<const int16_t> samples) {
@@ -403,11 +420,18 @@ void RecordFrontEnd::readMessages() {
 bool RecordFrontEnd::ffmpegEnded() {
     if (exitStatus_ >= 0) return true;
     if (pid_ <= 0) return false;
+    siginfo_t info{};
+    int looked = 0;
+    do looked = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    while (looked < 0 && errno == EINTR);
+    if (looked != 0 || info.si_pid != pid_) return false;
+    // Whatever it left behind in its process group goes with it (a program
+    // that stands in for ffmpeg and forks), named while the group's leader
+    // is not reaped yet, so that the group cannot be another one's.
+    kill(-pid_, SIGKILL);
     int wstatus = 0;
-    pid_t done = 0;
-    do done = waitpid(pid_, &wstatus, WNOHANG);
-    while (done < 0 && errno == EINTR);
-    if (done != pid_) return false;
+    while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+    }
     exitStatus_ = wstatus;
     return true;
 }
@@ -427,7 +451,7 @@ int RecordFrontEnd::endFfmpeg(std::chrono::steady_clock::duration patience) {
         while (!ffmpegEnded()) {
             const auto now = std::chrono::steady_clock::now();
             struct stat file {};
-            if (regular_ && stat(options_.recordPath.c_str(), &file) == 0 && file.st_size != size) {
+            if (!replaced_.temporaryPath().empty() && stat(output_.c_str(), &file) == 0 && file.st_size != size) {
                 size = file.st_size;
                 lastGrowth = now;
             }
@@ -470,12 +494,6 @@ void RecordFrontEnd::failed(const std::string& why) {
     progress_.clear();
     report_.failed(capture_, reason + (removed ? "; removed" : ""));
     throw AbortRun{kExitCaptureFailed};
-}
-
-bool RecordFrontEnd::removeOutput() {
-    const bool removed = made_ && capture::removeIfStill(options_.recordPath, device_, inode_);
-    made_ = false;
-    return removed;
 }
 
 void RecordFrontEnd::recorded() {

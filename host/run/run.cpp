@@ -298,8 +298,10 @@ int runShow(const Options& options, const RunParts& parts, std::FILE* out, std::
     const auto wallStart = std::chrono::steady_clock::now();
     // The closing text goes where a recording to standard output does not.
     std::FILE* text = options.recordPath == "-" ? err : out;
+    // Held open until the run is over.
+    const HeldPipes pipes(options);
     for (const std::string& error :
-         {unreachableFrame(options, parts.lastFrame), sharedOutputs(options, fileno(text))}) {
+         {unreachableFrame(options, parts.lastFrame), sharedOutputs(options, fileno(text)), pipes.error()}) {
         if (error.empty()) continue;
         std::fprintf(err, "meridovante: %s\n", error.c_str());
         return kExitBadOptions;

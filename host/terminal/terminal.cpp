@@ -122,6 +122,8 @@ public:
             TerminalFrontEnd& terminal;
             ~Closing() { terminal.close(); }
         } closing{*this};
+        screenshots_.wait();
+        reportScreenshots();
         controls_.stop(console);
     }
     FrontEndStats stats() const override {
@@ -137,6 +139,11 @@ private:
     // The picture at the terminal's size, with the overlay's text.
     CellPicture cells();
     void post(CellPicture picture);
+    // Screenshots that could not be written are captures that failed.
+    void reportScreenshots() {
+        for (const Screenshots::Failure& f : screenshots_.takeFailures())
+            controls_.screenshotFailed(f.capture, f.reason);
+    }
 
     const Options& options_;
     const int givenIn_, givenOut_;
@@ -249,6 +256,7 @@ void TerminalFrontEnd::close() {
 void TerminalFrontEnd::onRetrace(Console& console) {
     if (!started_) return;
     controls_.onRetrace(console);
+    reportScreenshots();
     const VirtualTime now = console.now();
     if (watching_.arrive(console, console.sound())) {
         console.updatePicture(frame_);
@@ -264,6 +272,7 @@ void TerminalFrontEnd::onRetrace(Console& console) {
         const auto& clock = watching_.clock();
         clock->sleepUntil(clock->now() + kPausedPoll);
         readKeys(console);
+        reportScreenshots();
         winsize size{};
         if (ioctl(out_, TIOCGWINSZ, &size) != 0) size = size_;
         if (controls_.overlay() != overlay_ || size.ws_col != size_.ws_col || size.ws_row != size_.ws_row)

@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_input.h"
 
+#include <algorithm>
+
 #include "host/keyboard/scancodes.h"
 
 namespace host {
@@ -7,6 +9,11 @@ namespace host {
 namespace {
 
 constexpr char kEsc = '\x1b';
+
+// A sequence's number, digit by digit; past any number a key has, it stays
+// there (so that a sequence with a huge one names no key).
+constexpr int kNoKeyNumber = 10000;
+int withDigit(int number, char digit) { return std::min(number * 10 + (digit - '0'), kNoKeyNumber); }
 
 // The key of a CSI sequence's final byte, or of "<n>~".
 SDL_Scancode csiKey(char final, int n) {
@@ -67,9 +74,9 @@ std::vector<TerminalKey> parseTerminalInput(std::string_view in) {
                     if (in[j] == ';') {
                         ++field;
                     } else if (field == 0) {
-                        first = first * 10 + (in[j] - '0');
+                        first = withDigit(first, in[j]);
                     } else if (field == 1) {
-                        modifier = modifier * 10 + (in[j] - '0');
+                        modifier = withDigit(modifier, in[j]);
                     }
                     ++j;
                 }
@@ -77,8 +84,8 @@ std::vector<TerminalKey> parseTerminalInput(std::string_view in) {
             if (j >= in.size()) break;  // cut short: nothing to press
             const SDL_Scancode key = csiKey(in[j], first);
             if (key != SDL_SCANCODE_UNKNOWN) {
-                // xterm modifiers: 1 + (1 Shift, 4 Ctrl); back-tab is Shift+Tab.
-                const int mods = modifier > 1 ? modifier - 1 : 0;
+                // xterm modifiers: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta); back-tab is Shift+Tab.
+                const int mods = modifier > 1 && modifier <= 16 ? modifier - 1 : 0;
                 keys.push_back({key, (mods & 1) != 0 || in[j] == 'Z', (mods & 4) != 0});
             }
             i = j + 1;

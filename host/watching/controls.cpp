@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -93,13 +92,28 @@ bool Controls::runRecordingStep(const std::function<void()>& step) {
     }
     // What the recorder said goes on, with the captures it could not finish.
     if (recorderText_) passOnKept(recorderText_, messages_);
+    const bool fresh = sayFailures();
+    if (fresh) say("the recording failed");
+    return fresh || !recorder_;
+}
+
+bool Controls::sayFailures() {
     const bool fresh = report_.failures().size() > reported_;
     for (; reported_ < report_.failures().size(); ++reported_) {
         const CaptureReport::Failure& f = report_.failures()[reported_];
         std::fprintf(messages_, "meridovante: capture failed: %s: %s\n", f.capture.c_str(), f.reason.c_str());
     }
-    if (fresh) say("the recording failed");
-    return fresh || !recorder_;
+    return fresh;
+}
+
+void Controls::captureFailed(const std::string& capture, const std::string& reason, const std::string& said) {
+    report_.failed(capture, reason);
+    sayFailures();
+    say(said);
+}
+
+void Controls::screenshotFailed(const std::string& capture, const std::string& reason) {
+    captureFailed(capture, reason, "the screenshot failed");
 }
 
 bool Controls::keyDown(Console& console, std::optional<ControlAction> action) {
@@ -210,19 +224,16 @@ void Controls::toggleRecording(Console& console) {
         say("no recording here");
         return;
     }
-    const std::string path = capture::freshName(".", "meridovante-", ".mkv");
-    // The name is taken now, so that nothing else takes it meanwhile.
-    if (std::FILE* reserved = std::fopen(path.c_str(), "wb")) std::fclose(reserved);
+    // The file takes its name when the recording is complete; one recording goes on at a time.
+    int first = 0;
+    const std::string path = capture::freshName(".", "meridovante-", ".mkv", first);
     recordOptions_ = options_;
     recordOptions_.recordPath = path;
     recorder_ = makeRecorder_(recordOptions_, recorderText_ ? recorderText_ : messages_, report_);
     std::string error;
     if (!recorder_->start(console, error)) {
         recorder_.reset();
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        std::fprintf(messages_, "meridovante: cannot record: %s\n", error.c_str());
-        say("cannot record: " + error);
+        captureFailed("--record " + path, error, "cannot record: " + error);
         return;
     }
     // The picture on screen is the recording's first frame.

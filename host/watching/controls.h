@@ -61,8 +61,9 @@ public:
     void onRetrace(Console& console);
     void onFrame(Console& console, uint64_t frame);
     // The run has ended: a recording still going gets the rest of the sound.
-    // Throws AbortRun (a capture failed) when a recording of the run
-    // could not be written in full; each such is said on the messages.
+    // Throws AbortRun (a capture failed) when a recording or a screenshot
+    // of the run could not be written in full, or F9 could not start one;
+    // each such is said on the messages.
     void stop(Console& console);
 
     // A key went down; its action, if it is one of the controls' keys. True
@@ -80,6 +81,10 @@ public:
     // run not being ended): the front-end keeps reading its input meanwhile.
     bool holding(const Console& console) const;
 
+    // An F12 screenshot that could not be written: said on the messages and
+    // over the picture now, and at stop the run ends as one whose capture failed.
+    void screenshotFailed(const std::string& capture, const std::string& reason);
+
     Overlay overlay() const;
     // A line for the corner for a few seconds.
     void say(const std::string& text);
@@ -95,6 +100,10 @@ private:
     // messages, and what it could not write is said. True when the recording
     // has ended (failed, or finished).
     bool runRecordingStep(const std::function<void()>& step);
+    // Says the failures not said yet on the messages; true when there were any.
+    bool sayFailures();
+    // A capture that failed, said now and `said` over the picture.
+    void captureFailed(const std::string& capture, const std::string& reason, const std::string& said);
     void finishRecording(Console& console);
     void applyVolume();
     // The frame whose picture is on screen: the one after the last presented.

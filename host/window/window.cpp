@@ -117,6 +117,8 @@ public:
             WindowFrontEnd& window;
             ~Closing() { window.close(); }
         } closing{*this};
+        screenshots_.wait();
+        reportScreenshots();
         controls_.stop(console);
     }
     FrontEndStats stats() const override { return watching_.stats(presented_, 0); }
@@ -140,6 +142,11 @@ private:
     void refreshOverlay();
     void fitWindowToProgram();
     void toggleFullscreen();
+    // Screenshots that could not be written are captures that failed.
+    void reportScreenshots() {
+        for (const Screenshots::Failure& f : screenshots_.takeFailures())
+            controls_.screenshotFailed(f.capture, f.reason);
+    }
 
     const Options& options_;
     bool video_ = false;
@@ -327,6 +334,7 @@ void WindowFrontEnd::holdWhilePaused(Console& console) {
 }
 
 void WindowFrontEnd::refreshOverlay() {
+    reportScreenshots();
     Overlay now = controls_.overlay();
     if (now != overlay_) {
         overlay_ = std::move(now);

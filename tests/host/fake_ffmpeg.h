@@ -12,13 +12,16 @@
 
 namespace host_testing {
 
-// An "ffmpeg" that writes the raw video (fd 3) and sound (fd 4) beside itself.
+// An "ffmpeg" that writes the raw video (fd 3) and sound (fd 4) beside
+// itself, and as its output (its last argument, "file:PATH") only the
+// magic number a Matroska file starts with.
 class FakeFfmpeg {
 public:
     FakeFfmpeg() {
         const std::string script = scratch_.path("ffmpeg");
-        std::ofstream(script)
-            << "#!/bin/sh\nd=$(dirname \"$0\")\ncat <&3 >\"$d/video.raw\" &\ncat <&4 >\"$d/audio.raw\"\nwait\n";
+        std::ofstream(script) << "#!/bin/sh\nd=$(dirname \"$0\")\nfor out; do :; done\n"
+                              << "cat <&3 >\"$d/video.raw\" &\ncat <&4 >\"$d/audio.raw\"\nwait\n"
+                              << "printf '\\032\\105\\337\\243' >\"${out#file:}\"\n";
         chmod(script.c_str(), 0755);
     }
 

@@ -185,6 +185,10 @@ TEST(FrontendKeys, TerminalBytesBecomeKeys) {
         {"\x01", {{SDL_SCANCODE_A, false, true}}},
         {"\x1b[99~q", {{SDL_SCANCODE_Q}}},  // an unknown sequence is skipped
         {"\x1b[1;5", {}},                   // cut short: nothing
+        // Numbers past any key's, even past 64 bits, name no key and no modifier.
+        {"\x1b[99999999999999999999~q", {{SDL_SCANCODE_Q}}},
+        {"\x1b[1;99999999999999999999A", {{SDL_SCANCODE_UP}}},
+        {"\x1b[000000000000000000000024~", {{SDL_SCANCODE_F12}}},
     };
     for (const Case& c : cases) EXPECT_EQ(host::parseTerminalInput(c.bytes), c.keys) << c.bytes.substr(1);
 }

@@ -427,40 +427,63 @@ TEST(WindowFrontEnd, ThePointerHidesWhenItStandsStill) {
     run.window->stop(run.console);
 }
 
-// A recording that cannot be made says so over the picture; one whose
-// ffmpeg fails is a capture that failed: the run ends with status 4.
-TEST(WindowFrontEnd, ARecordingThatFailsIsSaidAndEndsTheRunAsACaptureThatFailed) {
-    testing_support::ScratchFolder scratch;
+// What the viewer asks for and cannot have written is a capture that
+// failed: F9 without ffmpeg, an ffmpeg that fails, F12 where no file can be
+// made. Each is said at once on standard error, leaves no file, and ends
+// the run with status 4.
+TEST(WindowFrontEnd, CapturesTheViewerAskedForThatFailEndTheRunWithStatus4) {
+    struct Case {
+        const char* name;
+        const char* ffmpeg;  // the stand-in's script; none: no ffmpeg on the PATH
+        SDL_Scancode key;
+        bool folderGone;  // the current folder removed: no file can be made in it
+        const char* said;
+    };
+    const Case cases[] = {
+        {"F9 without ffmpeg", nullptr, SDL_SCANCODE_F9, false,
+         "meridovante: capture failed: --record ./meridovante-0000.mkv: ffmpeg is not on the PATH\n"},
+        {"ffmpeg fails", "#!/bin/sh\nexit 1\n", SDL_SCANCODE_F9, false,
+         "meridovante: capture failed: --record ./meridovante-0000.mkv: ffmpeg"},
+        {"F12 where no file can be made", nullptr, SDL_SCANCODE_F12, true,
+         "meridovante: capture failed: F12 ./shot0000.png: No such file or directory\n"},
+    };
+    // As in a run: a write to ffmpeg's pipe after it has gone fails instead of ending the process.
+    signal(SIGPIPE, SIG_IGN);
     const std::string here = std::filesystem::current_path();
-    ASSERT_EQ(chdir(scratch.path("").c_str()), 0);
-    const testing_support::PathOverride noFfmpeg(scratch.path(""));
-    {
-        WindowRun run;
-        run.startWatching();
-        run.tap(SDL_SCANCODE_F9);
-        run.window->onRetrace(run.console);
-        run.window->onRetrace(run.console);
-        EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv"));
-        EXPECT_NO_THROW(run.window->stop(run.console));
-    }
-    {
-        // As in a run: a write to ffmpeg's pipe after it has gone fails instead of ending the process.
-        signal(SIGPIPE, SIG_IGN);
-        std::ofstream(scratch.path("ffmpeg")) << "#!/bin/sh\nexit 1\n";
-        chmod(scratch.path("ffmpeg").c_str(), 0755);
-        WindowRun run;
-        run.startWatching();
-        run.tap(SDL_SCANCODE_F9);
-        for (int i = 0; i < 20; ++i) run.window->onRetrace(run.console);
-        try {
-            run.window->stop(run.console);
-            ADD_FAILURE() << "no failure";
-        } catch (const host::AbortRun& abort) {
-            EXPECT_EQ(abort.status, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchFolder scratch;
+        const std::string folder = scratch.path("here");
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        if (c.ffmpeg) {
+            std::ofstream(scratch.path("ffmpeg")) << c.ffmpeg;
+            chmod(scratch.path("ffmpeg").c_str(), 0755);
         }
-        EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv")) << "a file that was not finished goes";
+        if (c.folderGone) std::filesystem::remove(folder);
+        const testing_support::PathOverride path(scratch.path(""));
+        testing::internal::CaptureStderr();
+        {
+            WindowRun run;
+            run.startWatching();
+            run.tap(c.key);
+            for (int i = 0; i < 20; ++i) run.window->onRetrace(run.console);
+            try {
+                run.window->stop(run.console);
+                ADD_FAILURE() << "no failure";
+            } catch (const host::AbortRun& abort) {
+                EXPECT_EQ(abort.status, 4);
+            }
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find(c.said), said.rfind(c.said)) << "said twice: " << said;
+        ASSERT_EQ(chdir(here.c_str()), 0);
+        if (!c.folderGone) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                ADD_FAILURE() << entry.path() << " is left";
+        }
     }
-    ASSERT_EQ(chdir(here.c_str()), 0);
 }
 
 }  // namespace

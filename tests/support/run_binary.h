@@ -128,6 +128,7 @@ struct RunSetup {
     bool newSession = false;    // no controlling terminal
     bool closedStdout = false;  // standard output a pipe nobody reads
     bool terminal = false;      // standard input and output a pseudo-terminal (read into `out`)
+    std::string typed;          // typed at the terminal once the run has taken it over (its alternate screen)
     bool unprivileged = false;  // root without its permission override: it meets file permissions as anyone would
     std::string fifo;           // a FIFO the run writes to, read as it comes (kept in WatchedRun::fifo)
     int signal = 0;             // sent once `signalWhen` holds (at once without it), if the run still goes on
@@ -146,6 +147,17 @@ struct WatchedRun : BinaryRun {
 // Once the FIFO holds `count` lines.
 inline std::function<bool(const WatchedRun&)> fifoLines(size_t count) {
     return [count](const WatchedRun& run) { return size_t(std::ranges::count(run.fifo, '\n')) >= count; };
+}
+
+// What a capture being written to `path` holds so far: its temporary file
+// in the same folder (".NAME.partial-..."), where it is until it is complete.
+inline std::string temporaryFileOf(const std::string& path) {
+    const std::filesystem::path name(path);
+    const std::string stem = "." + name.filename().string() + ".partial-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(name.parent_path(), ec))
+        if (entry.path().filename().string().rfind(stem, 0) == 0) return readFile(entry.path());
+    return {};
 }
 
 // Once the file at `path` exists.
@@ -260,7 +272,7 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
     int wstatus = 0;
-    bool ended = false, signalSent = setup.signal == 0;
+    bool ended = false, signalSent = setup.signal == 0, typed = setup.typed.empty();
     for (;;) {
         if (fifo >= 0) {
             char buffer[65536];
@@ -280,6 +292,8 @@ inline WatchedRun runWatched(const std::string& binary, const std::vector<std::s
             }
         }
         readTerminal();
+        if (!typed && master >= 0 && run.out.find("\x1b[?1049h") != std::string::npos)
+            typed = write(master, setup.typed.data(), setup.typed.size()) == ssize_t(setup.typed.size());
         if (ended || waitpid(pid, &wstatus, WNOHANG) == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             run.hung = true;

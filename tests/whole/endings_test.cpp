@@ -1,27 +1,37 @@
 // Every way a run of the program or of its tools can end, one row each: bad
-// combinations found before the run, captures on a full disk, on /dev/full
-// and in a missing folder, frames never reached, two outputs on one file, odd
-// names for --record, front-ends that cannot start, signals in the middle of
-// a run, a closed standard output, data files that cannot be read; radplay's
-// and mkdata's bad files, bad counts, full disks and signals.
+// combinations found before the run, captures on a full disk, on /dev/full,
+// in a missing folder and to a named pipe that nobody (or no longer anybody)
+// reads, frames never reached, two outputs on one file, two runs on one name,
+// odd names for --record and ffmpegs that write no recording, front-ends that
+// cannot start, an F12 screenshot that cannot be written, signals in the
+// middle of a run (SIGKILL too), a closed standard output, data files that
+// cannot be read; radplay's and mkdata's bad files, bad counts, full disks
+// and signals.
 //
 // A row is a program and its arguments, the fixture its scratch folder gets
-// first, how it runs (environment, a signal), the exit status, the messages of
-// standard error, where the closing text goes, and what must be true of every
-// file left behind: an output is either complete or gone (or, where the tools
-// keep an old file, as it was). After every row the scratch folder holds no
-// temporary file, and standard error says nothing twice.
+// first, how it runs (environment, a signal, keys typed, a second run beside
+// it), the exit status, the messages of standard error, where the closing
+// text goes, and what must be true of every file left behind: an output is
+// either complete or gone, and an old file at its name is either replaced
+// whole or as it was. After every row the scratch folder holds no temporary
+// file (unless SIGKILL, which nothing can catch, ended the run), and standard
+// error says nothing twice.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "tests/support/closing_text.h"
 #include "tests/support/run_binary.h"
@@ -34,7 +44,16 @@ namespace fs = std::filesystem;
 
 enum class Program { Meridovante, Radplay, Mkdata };
 enum class Closing { None, Stdout, Stderr, Terminal };
-enum class Environment { Plain, NoDisplay, NoTerminal, ClosedStdout, Terminal, Unprivileged };
+enum class Environment {
+    Plain,
+    NoDisplay,
+    NoTerminal,
+    ClosedStdout,
+    Terminal,
+    Unprivileged,
+    UnprivilegedTerminal,
+    StandInFfmpeg,  // the scratch folder's "bin/ffmpeg" first on the PATH
+};
 
 // Words of a row: "{dir}" is the run's scratch folder (and its current
 // folder), "{full}" its folder "full" (where a fixture mounts a full disk),
@@ -89,6 +108,9 @@ struct Row {
     std::vector<Step> fixture = {};
     Signal signal = {};
     Environment environment = Environment::Plain;
+    std::string folder = {};                  // the run's current folder in the scratch folder (empty: itself)
+    std::vector<std::string> alongside = {};  // arguments of a second run started with this one
+    std::string typed = {};                   // keys typed at the terminal once the run shows its picture
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -132,6 +154,45 @@ Step mode(const std::string& name, fs::perms perms) {
 }
 Step removed(const std::string& name) {
     return [=](ScratchFolder& s) { fs::remove(s.root() / name); };
+}
+Step script(const std::string& name, const std::string& body) {
+    return [=](ScratchFolder& s) {
+        fs::create_directories((s.root() / name).parent_path());
+        std::ofstream(s.root() / name) << "#!/bin/sh\n" << body;
+        fs::permissions(s.root() / name, fs::perms::owner_all);
+    };
+}
+// A reader of the named pipe `name` that opens it and takes nothing.
+Step readerThatTakesNothing(const std::string& name) {
+    return [=](ScratchFolder& s) { ASSERT_GE(open(s.path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), 0); };
+}
+// A reader of the named pipe `name` that takes `bytes` bytes and leaves.
+Step readerThatLeaves(const std::string& name, size_t bytes) {
+    return [=](ScratchFolder& s) {
+        const int fd = open(s.path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::thread([fd, bytes] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            char buffer[4096];
+            for (size_t taken = 0; taken < bytes && std::chrono::steady_clock::now() < giveUp;) {
+                pollfd ready{fd, POLLIN, 0};
+                poll(&ready, 1, 100);
+                const ssize_t n = read(fd, buffer, std::min(sizeof buffer, bytes - taken));
+                if (n > 0) taken += size_t(n);
+            }
+            close(fd);
+        }).detach();
+    };
+}
+// A run of the program alone, before the row's, that must end with status 0.
+Step ownRun(const std::vector<std::string>& arguments) {
+    return [=](ScratchFolder& s) {
+        std::vector<std::string> args{"--time", "12:00:00.00", "--dir", MERIDOVANTE_SOURCE_DIR};
+        for (const std::string& a : arguments) args.push_back(expand(a, s));
+        const ScratchFolder streams;
+        const BinaryRun run = runBinary(MERIDOVANTE_BINARY, args, streams);
+        ASSERT_EQ(run.status, 0) << run.err;
+    };
 }
 
 // --- Checks of the files left ---------------------------------------------------
@@ -234,6 +295,21 @@ Check sameAs(const std::string& name, const std::string& original) {
     return [=](const Left& left) { EXPECT_EQ(left.bytes(name), left.bytes(original)) << name; };
 }
 
+// The file is one of the two, byte for byte.
+Check oneOf(const std::string& name, const std::string& one, const std::string& other) {
+    return [=](const Left& left) {
+        const std::string b = left.bytes(name);
+        EXPECT_FALSE(b.empty()) << name;
+        EXPECT_TRUE(b == left.bytes(one) || b == left.bytes(other))
+            << name << " is neither " << one << " nor " << other << " but a mix";
+    };
+}
+
+// Standard error does not hold `text`.
+Check neverSays(const std::string& text) {
+    return [=](const Left& left) { EXPECT_EQ(left.run.err.find(text), std::string::npos) << left.run.err; };
+}
+
 // Every regular file of `folder` is a data file as committed; with `all`,
 // every data file is there.
 Check dataFiles(const std::string& folder, bool all) {
@@ -319,6 +395,29 @@ const Row kRows[] = {
      {"capture failed: --dump-vram 10:{dir}/none/v.bin: No such file or directory"}, Closing::Stdout, {}},
     {"record_in_a_missing_folder", kMeridovante, {"--record", "{dir}/none/r.mkv", "--frames", "30"}, 4,
      {"capture failed: --record {dir}/none/r.mkv: No such file or directory"}, Closing::None, {}},
+    // A named pipe that nobody reads is refused before the run: writing to it would wait for a reader for good.
+    {"wav_to_a_pipe_nobody_reads", kMeridovante, {"--headless", "--wav", "{dir}/p"}, 2,
+     {"meridovante: --wav {dir}/p: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p")}},
+    {"summary_to_a_pipe_nobody_reads", kMeridovante, {"--headless", "--summary", "{dir}/p"}, 2,
+     {"meridovante: --summary {dir}/p: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p")}},
+    {"trace_to_a_pipe_nobody_reads", kMeridovante, {"--headless", "--trace", "{dir}/p"}, 2,
+     {"meridovante: --trace {dir}/p: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p")}},
+    {"opl_log_to_a_pipe_nobody_reads", kMeridovante, {"--headless", "--opl-log", "{dir}/p"}, 2,
+     {"meridovante: --opl-log {dir}/p: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p")}},
+    {"opl_ticks_to_a_pipe_nobody_reads", kMeridovante, {"--headless", "--opl-ticks", "{dir}/p"}, 2,
+     {"meridovante: --opl-ticks {dir}/p: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p")}},
+    {"screenshot_to_a_pipe_nobody_reads", kMeridovante, {"--headless", "--screenshot", "10:{dir}/p"}, 2,
+     {"meridovante: --screenshot 10:{dir}/p: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p")}},
+    {"vram_dump_to_a_pipe_nobody_reads", kMeridovante, {"--headless", "--dump-vram", "10:{dir}/p"}, 2,
+     {"meridovante: --dump-vram 10:{dir}/p: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p")}},
+    {"record_to_a_pipe_nobody_reads", kMeridovante, {"--record", "{dir}/p.mkv"}, 2,
+     {"meridovante: --record {dir}/p.mkv: a named pipe with no reader\n"}, Closing::None, {}, {pipe("p.mkv")}},
+    // A pipe whose reader stops taking, or leaves, fails its capture; the show goes on.
+    {"summary_to_a_pipe_whose_reader_takes_nothing", kMeridovante, {"--headless", "--summary", "{dir}/p"}, 4,
+     {"capture failed: --summary {dir}/p: its reader took nothing for 5 s\n"}, Closing::Stdout, {},
+     {pipe("p"), readerThatTakesNothing("p")}},
+    {"trace_to_a_pipe_whose_reader_leaves", kMeridovante, {"--headless", "--frames", "300", "--trace", "{dir}/p"}, 4,
+     {"capture failed: --trace {dir}/p: Broken pipe\n"}, Closing::Stdout, {}, {pipe("p"), readerThatLeaves("p", 1 << 16)}},
     // Frames the run never reaches: refused before it, or reported after it.
     {"screenshot_past_the_show", kMeridovante, {"--headless", "--screenshot", "9999:{dir}/f.png"}, 2,
      {"--screenshot 9999:{dir}/f.png: frame 9999 is never reached (the show ends after frame 5689)"}, Closing::None,
@@ -352,6 +451,15 @@ const Row kRows[] = {
      {absent("{dir}/s.png")}},
     {"the_null_device_takes_any_number", kMeridovante,
      {"--headless", "--frames", "30", "--summary", "/dev/null", "--trace", "/dev/null"}, 0, {}, Closing::Stdout, {}},
+    // Two runs at once on one name, with other adapters: each file is one run's own, whole.
+    {"two_runs_on_one_name", kMeridovante,
+     {"--headless", "--frames", "600", "--adapter", "cga", "--wav", "{dir}/w.wav", "--trace", "{dir}/t.txt"}, 0, {},
+     Closing::Stdout,
+     {oneOf("{dir}/w.wav", "{dir}/cga.wav", "{dir}/vga.wav"), oneOf("{dir}/t.txt", "{dir}/cga.txt", "{dir}/vga.txt")},
+     {ownRun({"--headless", "--frames", "600", "--adapter", "cga", "--wav", "{dir}/cga.wav", "--trace", "{dir}/cga.txt"}),
+      ownRun({"--headless", "--frames", "600", "--adapter", "vga", "--wav", "{dir}/vga.wav", "--trace", "{dir}/vga.txt"})},
+     {}, Environment::Plain, {},
+     {"--headless", "--frames", "600", "--adapter", "vga", "--wav", "{dir}/w.wav", "--trace", "{dir}/t.txt"}},
     // Names for --record: a local Matroska file, or "-" for standard output.
     {"record_to_a_pipe_protocol", kMeridovante, {"--record", "pipe:1"}, 2, {"--record writes Matroska"}, Closing::None, {}},
     {"record_to_an_ffmpeg_option", kMeridovante, {"--record", "-y"}, 2, {"--record writes Matroska"}, Closing::None, {}},
@@ -365,6 +473,24 @@ const Row kRows[] = {
      Closing::Stderr, {matroska("{stdout}")}},
     {"record_to_a_closed_standard_output", kMeridovante, {"--record", "-", "--frames", "300"}, 4,
      {"capture failed: --record -: ffmpeg"}, Closing::None, {}, {}, {}, Environment::ClosedStdout},
+    // A recording is one only when ffmpeg ended well and left a Matroska file.
+    {"record_whose_ffmpeg_writes_nothing", kMeridovante, {"--record", "{dir}/r.mkv", "--frames", "100"}, 4,
+     {"capture failed: --record {dir}/r.mkv: ffmpeg wrote nothing; ffmpeg ended with status 0; removed\n"},
+     Closing::Stdout, {absent("{dir}/r.mkv"), neverSays("recorded ")},
+     {script("bin/ffmpeg", "cat <&3 >/dev/null &\ncat <&4 >/dev/null\nwait\n")}, {}, Environment::StandInFfmpeg},
+    // It ends once its inputs have, leaving behind a process that would write the file later.
+    {"record_whose_ffmpeg_daemonises", kMeridovante, {"--record", "{dir}/r.mkv", "--frames", "100"}, 4,
+     {"capture failed: --record {dir}/r.mkv: ffmpeg wrote nothing; ffmpeg ended with status 0; removed\n"},
+     Closing::Stdout, {absent("{dir}/r.mkv"), neverSays("recorded ")},
+     {script("bin/ffmpeg", "d=$(dirname \"$0\")\n(cat <&3 >/dev/null & cat <&4 >/dev/null; wait; touch \"$d/read\"; "
+                           "sleep 30) &\nuntil [ -e \"$d/read\" ]; do sleep 0.01; done\nexit 0\n")},
+     {}, Environment::StandInFfmpeg},
+    {"record_whose_ffmpeg_writes_no_matroska", kMeridovante, {"--record", "{dir}/r.mkv", "--frames", "100"}, 4,
+     {"capture failed: --record {dir}/r.mkv: ffmpeg wrote no Matroska file; ffmpeg ended with status 0; removed\n"},
+     Closing::Stdout, {absent("{dir}/r.mkv"), neverSays("recorded ")},
+     {script("bin/ffmpeg",
+             "for out; do :; done\ncat <&3 >/dev/null &\ncat <&4 >/dev/null\nwait\necho no video >\"${out#file:}\"\n")},
+     {}, Environment::StandInFfmpeg},
     // Front-ends asked for by name that cannot start; options that would do nothing.
     {"window_without_a_display", kMeridovante, {"--window", "--frames", "30"}, 2,
      {"cannot show the demo in a window (no display)"}, Closing::None, {}, {}, {}, Environment::NoDisplay},
@@ -396,6 +522,23 @@ const Row kRows[] = {
      Closing::Stdout, {summary("{fifo}"), matroska("{dir}/r.mkv")}, {}, midRun(SIGHUP)},
     {"sighup_in_the_terminal", kMeridovante, {"--terminal", "--mute", "--summary", "{fifo}"}, 129, {},
      Closing::Terminal, {summary("{fifo}")}, {}, midRun(SIGHUP), Environment::Terminal},
+    // An F12 screenshot that cannot be written is a capture that failed.
+    {"f12_in_a_read_only_folder", kMeridovante, {"--terminal", "--mute", "--frames", "200"}, 4,
+     {"meridovante: capture failed: F12 ./shot0000.png: Permission denied\n"}, Closing::Terminal,
+     {absent("{dir}/ro/shot0000.png")}, {directory("ro"), mode("ro", fs::perms::owner_read | fs::perms::owner_exec)},
+     {}, Environment::UnprivilegedTerminal, "ro", {}, "\x1b[24~"},
+    // SIGKILL, which nothing can catch, leaves the old file at a capture's name as it was; any
+    // other signal that ends the process at once takes the temporary files with it.
+    {"sigkill_during_wav", kMeridovante, {"--headless", "--wav", "{dir}/w.wav"}, 137, {}, Closing::None,
+     {holds("{dir}/w.wav", "old")}, {text("w.wav", "old")}, onceWritten(SIGKILL, ".w.wav.partial-", 1 << 20)},
+    {"sigkill_during_summary", kMeridovante, {"--headless", "--summary", "{dir}/s.txt"}, 137, {}, Closing::None,
+     {holds("{dir}/s.txt", "old")}, {text("s.txt", "old")}, onceWritten(SIGKILL, ".s.txt.partial-", 1 << 16)},
+    {"sigkill_during_trace", kMeridovante, {"--headless", "--trace", "{dir}/t.txt"}, 137, {}, Closing::None,
+     {absent("{dir}/t.txt")}, {}, onceWritten(SIGKILL, ".t.txt.partial-", 1 << 20)},
+    {"sigkill_during_record", kMeridovante, {"--record", "{dir}/r.mkv"}, 137, {}, Closing::None,
+     {holds("{dir}/r.mkv", "old")}, {text("r.mkv", "old")}, onceWritten(SIGKILL, ".r.mkv.partial-", 1 << 16)},
+    {"sigquit_during_wav", kMeridovante, {"--headless", "--wav", "{dir}/w.wav"}, 131, {}, Closing::None,
+     {holds("{dir}/w.wav", "old")}, {text("w.wav", "old")}, onceWritten(SIGQUIT, ".w.wav.partial-", 1 << 20)},
     {"ctrl_c_to_the_process_group_during_record", kMeridovante, {"--record", "{dir}/r.mkv", "--summary", "{fifo}"},
      130, {"recorded "}, Closing::Stdout, {summary("{fifo}"), matroska("{dir}/r.mkv")}, {}, toGroup(SIGINT)},
     // A closed standard output is no error: the run ends with its own status.
@@ -575,8 +718,9 @@ bool written(const ScratchFolder& scratch, const Signal& signal) {
 
 class Ending : public testing::TestWithParam<Row> {
 protected:
-    ScratchFolder scratch_;  // the row's files
-    ScratchFolder streams_;  // the run's standard output and error
+    ScratchFolder scratch_;           // the row's files
+    ScratchFolder streams_;           // the run's standard output and error
+    ScratchFolder alongsideStreams_;  // those of the run beside it
 };
 
 TEST_P(Ending, StatusMessagesAndEveryFileLeftBehind) {
@@ -589,7 +733,8 @@ TEST_P(Ending, StatusMessagesAndEveryFileLeftBehind) {
     for (const std::string& a : row.args) args.push_back(expand(a, scratch_));
 
     RunSetup setup;
-    setup.folder = scratch_.root().string();
+    setup.folder = (scratch_.root() / row.folder).string();
+    setup.typed = row.typed;
     setup.timeoutSeconds = 120;  // long enough for any row in the sanitizer build
     for (const std::string& a : row.args)
         if (a == "{fifo}") setup.fifo = expand(a, scratch_);
@@ -607,10 +752,25 @@ TEST_P(Ending, StatusMessagesAndEveryFileLeftBehind) {
         case Environment::ClosedStdout: setup.closedStdout = true; break;
         case Environment::Terminal: setup.terminal = true; break;
         case Environment::Unprivileged: setup.unprivileged = true; break;
+        case Environment::UnprivilegedTerminal: setup.unprivileged = setup.terminal = true; break;
+        case Environment::StandInFfmpeg: setup.setEnvironment = {{"PATH", pathWithFirst(scratch_.path("bin"))}}; break;
+    }
+    // A second run beside this one, started first.
+    std::future<BinaryRun> alongside;
+    if (!row.alongside.empty()) {
+        std::vector<std::string> second = commandOf(row).second;
+        for (const std::string& a : row.alongside) second.push_back(expand(a, scratch_));
+        alongside = std::async(std::launch::async,
+                               [&, second, binary = binary] { return runBinary(binary, second, alongsideStreams_); });
     }
     const WatchedRun run = runWatched(binary, args, streams_, setup);
+    if (alongside.valid()) {
+        const BinaryRun other = alongside.get();
+        EXPECT_EQ(other.status, row.status) << "the run beside it: " << other.err;
+    }
 
-    if (row.environment == Environment::Unprivileged && run.startError.rfind("dropping", 0) == 0)
+    if ((row.environment == Environment::Unprivileged || row.environment == Environment::UnprivilegedTerminal) &&
+        run.startError.rfind("dropping", 0) == 0)
         GTEST_SKIP() << "cannot drop root's permission override here: " << run.startError;
     ASSERT_EQ(run.startError, "") << "the run did not start";
     ASSERT_FALSE(run.hung) << "the run did not end by itself\n" << run.err;
@@ -640,6 +800,7 @@ TEST_P(Ending, StatusMessagesAndEveryFileLeftBehind) {
     }
     const Left left{scratch_, streams_, run};
     for (const Check& check : row.files) check(left);
+    if (row.signal.number == SIGKILL) return;
     std::error_code ec;
     for (auto i = fs::recursive_directory_iterator(scratch_.root(), ec); !ec && i != fs::recursive_directory_iterator();
          i.increment(ec))

@@ -48,8 +48,8 @@ WatchedRun signalAfter(int signal, size_t frames, const ScratchFolder& scratch) 
     RunSetup setup;
     setup.signal = signal;
     // The summary is written frame by frame once the machine runs (its
-    // lines reach the file a few kilobytes at a time).
-    setup.signalWhen = [&](const WatchedRun&) { return lines(readFile(summary)).size() >= frames; };
+    // lines reach its temporary file a few kilobytes at a time).
+    setup.signalWhen = [&](const WatchedRun&) { return lines(temporaryFileOf(summary)).size() >= frames; };
     return runWatched(MERIDOVANTE_BINARY, {"--headless", "--time", "12:00:00.00", "--summary", summary}, scratch,
                       setup);
 }

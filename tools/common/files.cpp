@@ -13,16 +13,6 @@ namespace tools {
 
 namespace {
 
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
-std::string notAFileReason(mode_t mode) { return kindOf(mode) + ", not a file"; }
-
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -59,7 +49,7 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, siz
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = notAFileReason(st.st_mode);
+        error = capture::notAFile(st.st_mode);
         return std::nullopt;
     }
     const Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -68,7 +58,7 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, siz
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {  // replaced in between
-        error = notAFileReason(st.st_mode);
+        error = capture::notAFile(st.st_mode);
         return std::nullopt;
     }
     std::vector<uint8_t> bytes;
@@ -93,57 +83,6 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, siz
         return std::nullopt;
     }
     return bytes;
-}
-
-ReplacedFile::~ReplacedFile() {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-}
-
-bool ReplacedFile::create(const std::string& path, std::string& error) {
-    target_ = path;
-    mode_t keepMode = 0;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            error = notAFileReason(st.st_mode);
-            return false;
-        }
-        keepMode = st.st_mode & 07777;
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    } else if (errno != ENOENT) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const std::filesystem::path name(target_);
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "." + string at -O2.
-    std::string stem = ".";
-    stem.append(name.filename().string()).append(".partial-").append(std::to_string(::getpid())).append("-");
-    for (int attempt = 0;; ++attempt) {
-        const std::string candidate = (name.parent_path() / (stem + std::to_string(attempt))).string();
-        // A new file gets the permissions the user's umask gives any new file.
-        Descriptor fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode ? 0600 : 0666));
-        if (fd.get() >= 0) {
-            if (keepMode) ::fchmod(fd.get(), keepMode);
-            temporary_ = candidate;
-            return true;
-        }
-        if (errno != EEXIST || attempt == 100) {
-            error = std::strerror(errno);
-            return false;
-        }
-    }
-}
-
-bool ReplacedFile::commit(std::string& error) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    temporary_.clear();
-    return true;
 }
 
 SignalsHeld::SignalsHeld() {

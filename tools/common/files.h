@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/replaced_file.h"
+
 namespace tools {
 
 // The bytes of the regular file `path`, at most `limit` of them; nothing
@@ -24,26 +26,8 @@ std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, siz
 // it comes and never replaced.
 bool isStream(const std::string& path);
 
-// A file that never shows half-written under its name: it is written at
-// temporaryPath(), in the same folder, and commit() renames it over the name.
-// One not committed is removed. A name that links to a file keeps the link
-// and the file it names is replaced, with its permissions.
-class ReplacedFile {
-public:
-    ReplacedFile() = default;
-    ~ReplacedFile();
-    ReplacedFile(const ReplacedFile&) = delete;
-    ReplacedFile& operator=(const ReplacedFile&) = delete;
-
-    // False (with the reason) when `path` holds a directory or a special
-    // file, or its folder cannot take a new file.
-    bool create(const std::string& path, std::string& error);
-    const std::string& temporaryPath() const { return temporary_; }
-    bool commit(std::string& error);
-
-private:
-    std::string target_, temporary_;
-};
+// Output that takes its name only once it is complete.
+using capture::ReplacedFile;
 
 // While one lives, interrupt, termination and hang-up requests wait; they
 // take effect when it ends, so a file being written is finished first.
