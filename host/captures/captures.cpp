@@ -12,7 +12,7 @@
 #include "capture/png_writer.h"
 #include "capture/replaced_file.h"
 #include "host/contract/signals.h"
-#include "host/images/screenshots.h"
+#include "host/images/monitor.h"
 #include "pc/adlib.h"
 #include "pc/trace.h"
 

@@ -26,9 +26,9 @@
 
 #include "host/contract/frontend.h"
 #include "host/contract/signals.h"
-#include "host/images/screenshots.h"
 #include "host/keyboard/control_keys.h"
 #include "host/keyboard/scancodes.h"
+#include "host/screenshots/screenshots.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_screen.h"

@@ -7,8 +7,9 @@
 #include <set>
 
 #include "host/images/geometry.h"
+#include "host/images/monitor.h"
 #include "host/images/scale.h"
-#include "host/images/screenshots.h"
+#include "host/screenshots/screenshots.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/watching/pacer.h"
 
