@@ -275,6 +275,7 @@ for kind in pc look-ahead snapshot viewer; do
         for state in playing paused stepping help recording jumping; do
             rm -f meridovante-*.mkv
             row="$kind-$signal-$state-$$"
+            children=()  # the rows before have been reaped: their ids may be another's now
             export CHECK_PLAYER_ROW=$row
             # Caught at work only if the look-ahead has far to go.
             if [ "$kind" = look-ahead ]; then start_window --effect checkerboard; else start_window; fi
