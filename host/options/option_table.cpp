@@ -110,8 +110,8 @@ OptionValue oneOf(T Options::*field, std::vector<Word<T>> words) {
     for (const Word<T>& w : words)
         if (w.listed) listed.push_back(w.word);
     for (size_t i = 0; i < listed.size(); ++i) {
-        name += (i ? "|" : "") + std::string(listed[i]);
-        accepts += (i == 0 ? "" : i + 1 < listed.size() ? ", " : " or ") + std::string(listed[i]);
+        name.append(i ? "|" : "").append(listed[i]);
+        accepts.append(i == 0 ? "" : i + 1 < listed.size() ? ", " : " or ").append(listed[i]);
     }
     auto set = [field, words = std::move(words)](Options& o, const std::string& v) {
         const std::string given = lowerCase(v);

@@ -153,7 +153,7 @@ inline std::function<bool(const WatchedRun&)> fifoLines(size_t count) {
 // in the same folder (".NAME.partial-..."), where it is until it is complete.
 inline std::string temporaryFileOf(const std::string& path) {
     const std::filesystem::path name(path);
-    const std::string stem = "." + name.filename().string() + ".partial-";
+    const std::string stem = std::string(".").append(name.filename().string()).append(".partial-");
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(name.parent_path(), ec))
         if (entry.path().filename().string().rfind(stem, 0) == 0) return readFile(entry.path());

@@ -330,6 +330,8 @@ Check dataFiles(const std::string& folder, bool all) {
 // --- The rows -------------------------------------------------------------------
 
 Signal midRun(int number) { return {number}; }
+// No signal. (GCC 12 at -O3 takes a row's `{}` here for an uninitialised string.)
+Signal noSignal() { return midRun(0); }
 Signal toGroup(int number) { return {number, "", 0, true}; }
 Signal onceWritten(int number, const std::string& file, uintmax_t bytes) { return {number, file, bytes}; }
 
@@ -526,7 +528,7 @@ const Row kRows[] = {
     {"f12_in_a_read_only_folder", kMeridovante, {"--terminal", "--mute", "--frames", "200"}, 4,
      {"meridovante: capture failed: F12 ./shot0000.png: Permission denied\n"}, Closing::Terminal,
      {absent("{dir}/ro/shot0000.png")}, {directory("ro"), mode("ro", fs::perms::owner_read | fs::perms::owner_exec)},
-     {}, Environment::UnprivilegedTerminal, "ro", {}, "\x1b[24~"},
+     noSignal(), Environment::UnprivilegedTerminal, "ro", {}, "\x1b[24~"},
     // SIGKILL, which nothing can catch, leaves the old file at a capture's name as it was; any
     // other signal that ends the process at once takes the temporary files with it.
     {"sigkill_during_wav", kMeridovante, {"--headless", "--wav", "{dir}/w.wav"}, 137, {}, Closing::None,
