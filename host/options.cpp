@@ -47,7 +47,9 @@ std::string effectNames() {
 std::string acceptedValues(const std::string& option) {
     static const std::map<std::string, std::string> accepted = {
         {"--adapter", "cga, ega or vga"},
-        {"--ega-switch", "a switch setting from 0 to 11"},
+        {"--ega-switch",
+         "a switch setting from 0 to 9 (10 and 11 put the EGA on a monochrome display beside a CGA: two adapters, "
+         "which this PC does not model)"},
         {"--time", "HH:MM:SS or HH:MM:SS.hh, from 00:00:00 to 23:59:59.99"},
         {"--conventional-kb", "160 to 640"},
         {"--near-heap-bytes", "1 to 40960"},
@@ -158,7 +160,7 @@ ParseResult parseOptions(const std::vector<std::string>& arguments) {
          }},
         {"--ega-switch",
          [&](const std::string& v) {
-             const auto n = parseNumber<int>(v, 0, 11);
+             const auto n = parseNumber<int>(v, 0, 9);
              if (n) o.egaSwitch = *n;
              given.egaSwitch = true;
              return n.has_value();
@@ -313,7 +315,7 @@ std::string usageText() {
            "\n"
            "The PC:\n"
            "  --adapter cga|ega|vga   display adapter (default vga)\n"
-           "  --ega-switch N          EGA switch setting 0-11 (default 9: 350-line colour display)\n"
+           "  --ega-switch N          EGA switch setting 0-9 (default 9: 350-line colour display)\n"
            "  --time HH:MM:SS[.hh]    time of day at power-on (default: the host's local time)\n"
            "  --conventional-kb N     conventional memory, 160-640 KiB (default 640)\n"
            "  --near-heap-bytes N     limit the program's near heap to N bytes\n"

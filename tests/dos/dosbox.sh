@@ -31,13 +31,14 @@ DOSBOX_JUDGE_CYCLES=${DOSBOX_JUDGE_CYCLES:-100000}
 
 # The refresh rates DOSBox 0.74 shows the 160x100 mode at. VGA and CGA: those
 # of the cards, 28.322 MHz / (900 x 449) and 14.318 MHz / (912 x 262). EGA:
-# 14.318 MHz / (744 x 366), where a real EGA on an Enhanced Color Display
-# runs its 350-line text mode from the 16.257 MHz crystal at 59.70 Hz
-# (docs/faithful-oddities.md).
+# 14.318 MHz / (744 x 366): DOSBox 0.74's mode table selects the 14.318 MHz
+# clock for the 350-line text mode, where a real EGA on an Enhanced Color
+# Display runs it from the 16.257 MHz crystal, 59.7017 Hz (later DOSBox
+# versions select that clock; docs/faithful-oddities.md).
 DOSBOX_VGA_HZ=70.0863
 DOSBOX_CGA_HZ=59.9227
 DOSBOX_EGA_HZ=52.5815
-REAL_EGA_HZ=59.7001
+REAL_EGA_HZ=59.7017
 
 dosbox_machine() {
     case "$1" in
