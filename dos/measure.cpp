@@ -14,7 +14,7 @@ constexpr uint8_t kPaint = 0xA5;
 constexpr uint16_t kInterruptStackBytes = 2048;
 
 uint16_t g_log = 0;
-char g_lines[1024];
+char g_lines[512];
 uint16_t g_used = 0;
 
 bool g_timing = false;  // a frame started and its work is being timed

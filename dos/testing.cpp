@@ -305,6 +305,12 @@ bool takesWrite(uint16_t port, uint8_t value, bool mainFlow) {
     return !(g_injecting && port == 0x20);
 }
 
+void registerWritten(uint16_t port, uint8_t reg, uint8_t value) {
+    const bool mainFlow = interruptDepth() == 0;
+    takesWrite(port, reg, mainFlow);
+    takesWrite(uint16_t(port + 1), value, mainFlow);
+}
+
 void interruptsOn() { deliverKey(); }
 
 void mainFlowIdle() {

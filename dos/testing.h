@@ -30,6 +30,9 @@ void finish();
 void mainFlowRead(uint16_t port, uint8_t value);
 // False when the write is kept from the hardware.
 bool takesWrite(uint16_t port, uint8_t value, bool mainFlow);
+// An OPL2 register write by the replay routine's own port loop: the index
+// to `port`, the value to port + 1.
+void registerWritten(uint16_t port, uint8_t reg, uint8_t value);
 // The keyboard byte of a key the test presses.
 inline bool replacesRead(uint16_t port, uint8_t& value) {
     if (!g_injecting || port != 0x60) return false;
