@@ -16,24 +16,6 @@
 #include "src/util.h"
 #include "src/video.h"
 
-namespace dos {
-
-void plasmaMasks(uint8_t (&masks)[16], uint16_t firstRow, bool dissolving, uint8_t level) {
-    for (uint16_t k = 0; k < 4; ++k) {
-        const uint8_t* thresholds = &meridovante::dither_mask[((firstRow + k) % 4) * 4];
-        for (uint16_t x = 0; x < 4; ++x) {
-            const bool shown = !dissolving || thresholds[x] > level;
-            masks[k * 4 + x] = shown ? (x % 2 ? 0xFF : 0xF0) : 0x00;
-        }
-    }
-}
-
-void checkerboardMasks(uint8_t (&keep)[16], int16_t threshold) {
-    for (int i = 0; i < 16; ++i) keep[i] = meridovante::dither_mask[i] >= threshold ? 0xFF : 0x00;
-}
-
-}  // namespace dos
-
 namespace meridovante {
 
 int16_t du = 0, dv = 0, u = 0, v = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "pc/api.h"
+#include "src/demo.h"
 
 extern "C" {
 void rotozoom_tile(uint16_t texture, const uint8_t* source);
@@ -42,8 +43,19 @@ inline Normalised normalised(pc::FarPtr p) {
 // left (F0h or 00h) and right (FFh or 00h) mask of the pixel pairs at x mod
 // 4 = 0 and 2. While dissolving, a pixel whose dither threshold is at or
 // below the level is black.
-void plasmaMasks(uint8_t (&masks)[16], uint16_t firstRow, bool dissolving, uint8_t level);
+inline void plasmaMasks(uint8_t (&masks)[16], uint16_t firstRow, bool dissolving, uint8_t level) {
+    for (uint16_t k = 0; k < 4; ++k) {
+        const uint8_t* thresholds = &meridovante::dither_mask[((firstRow + k) % 4) * 4];
+        for (uint16_t x = 0; x < 4; ++x) {
+            const bool shown = !dissolving || thresholds[x] > level;
+            masks[k * 4 + x] = shown ? (x % 2 ? 0xFF : 0xF0) : 0x00;
+        }
+    }
+}
+
 // checkerboard_rows's: FFh where the dither threshold reaches `threshold`.
-void checkerboardMasks(uint8_t (&keep)[16], int16_t threshold);
+inline void checkerboardMasks(uint8_t (&keep)[16], int16_t threshold) {
+    for (int i = 0; i < 16; ++i) keep[i] = meridovante::dither_mask[i] >= threshold ? 0xFF : 0x00;
+}
 
 }  // namespace dos

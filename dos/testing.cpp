@@ -258,15 +258,15 @@ void start() {
         }
         g_ring = reinterpret_cast<OplWrite*>(pointerTo(uint32_t(r.ax) << 4));
         g_oplLog = createFile("OPL.LOG");
-#ifdef MERIDOV_FRAME_LOG
-        measure::start();
-#endif
         if (!g_oplLog) {
             print("MERIDOV: cannot create OPL.LOG\n");
             pc::exit(2);
         }
     }
     g_active = g_fixedTime || g_lastFrame || g_dumpCount || g_oplLog;
+#ifdef MERIDOV_FRAME_LOG
+    if (g_active) measure::start();
+#endif
 }
 
 void finish() {

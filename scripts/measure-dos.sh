@@ -55,7 +55,7 @@ measure_cpu() {
 run_one() {
     local adapter=$1 cycles=$2 folder="$work/$1-$2"
     dosbox_stage "$folder" build/dos/dos/programs/FRAMELOG.COM
-    DOSBOX_TIMEOUT=600 dosbox_run "$folder" "$adapter" "$cycles" FRAMELOG /T 12:00:00.00 /O
+    DOSBOX_TIMEOUT=600 dosbox_run "$folder" "$adapter" "$cycles" FRAMELOG /T 12:00:00.00
 }
 if [ "${CPU:-1}" != 0 ]; then measure_cpu; fi
 [ "${CYCLES_RUNS:-1}" != 0 ] || exit 0
