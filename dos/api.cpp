@@ -7,6 +7,7 @@
 #include "dos/testing.h"
 
 uint8_t dos_slot_kind[8] = {};
+void (*dos_tick_probe)(bool) = nullptr;
 
 namespace dos {
 
@@ -90,7 +91,10 @@ extern "C" uint32_t dos_dispatch(uint32_t slot) {
         ++g_depth;
         if (int(slot) == g_timerSlot) ++g_timerInterrupts;
     }
+    const bool timer = handler && int(slot) == g_timerSlot && dos_tick_probe;
+    if (timer) dos_tick_probe(true);
     g_routines[slot]();
+    if (timer) dos_tick_probe(false);
     asm volatile("cli" ::: "memory");
     if (handler) --g_depth;
     g_chain = outer;

@@ -5,14 +5,14 @@
  *   0100  code (the start-up first), constants, initialised data
  *         static storage (zeroed by the start-up, not in the file)
  *         near heap, from the end of the static storage
- *   F400  stack (3 KiB), its top at FFF0
+ *   F600  stack (2.5 KiB), its top at FFF0
  */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 dos_stack_top = 0xFFF0;
-dos_stack_bytes = 0xC00;
+dos_stack_bytes = 0xA00;
 
 SECTIONS
 {

@@ -21,10 +21,14 @@ extern bool g_injecting;
 
 inline bool active() { return g_active; }
 
+// The exit status of a run whose dumps or log could not all be written.
+inline constexpr int kFileNotWritten = 4;
+
 // Reads the command tail; a bad one ends the program with status 2.
 void start();
-// Writes what is still waiting, and reports files that could not be written.
-void finish();
+// Writes what is still waiting and names each file that could not be
+// written in full (none of it is left); false when there was one.
+bool finish();
 
 // Port accesses, from pc::inp and pc::outp.
 void mainFlowRead(uint16_t port, uint8_t value);

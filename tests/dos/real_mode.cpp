@@ -1,6 +1,7 @@
 #include "tests/dos/real_mode.h"
 
 #include <gtest/gtest.h>
+
 #include <unicorn/unicorn.h>
 
 #include <fstream>

@@ -16,8 +16,8 @@
 #include "dos/routines.h"
 #include "src/chkbrda.h"
 #include "src/imagea.h"
-#include "src/keftalea.h"
 #include "src/kefmov.h"
+#include "src/keftalea.h"
 #include "src/math.h"
 #include "src/plasmaa.h"
 #include "src/playera.h"
@@ -83,8 +83,8 @@ void expectTwins(pc::Machine& m, const std::string& what, const std::function<vo
 }
 
 // The DOS build's arguments for each routine (dos/routines.cpp).
-void assemblyPlasma(RealMode& cpu, FarPtr screen, uint16_t firstRow, FarPtr window0, FarPtr window1,
-                    bool dissolving, uint8_t level) {
+void assemblyPlasma(RealMode& cpu, FarPtr screen, uint16_t firstRow, FarPtr window0, FarPtr window1, bool dissolving,
+                    uint8_t level) {
     uint8_t masks[16];
     dos::plasmaMasks(masks, firstRow, dissolving, level);
     const uint16_t at = cpu.place(masks);
@@ -200,7 +200,9 @@ TEST(AssemblyTwin, PlasmaDrawsEveryFrameOfTheShowItsDissolveAndTheEdges) {
         expectTwins(
             m, what.str(),
             [&] { meridovante::plasma_drawRows(screen, c.firstRow, c.window0, c.window1, c.dissolving, c.level); },
-            [&](RealMode& cpu) { assemblyPlasma(cpu, screen, c.firstRow, c.window0, c.window1, c.dissolving, c.level); });
+            [&](RealMode& cpu) {
+                assemblyPlasma(cpu, screen, c.firstRow, c.window0, c.window1, c.dissolving, c.level);
+            });
     }
 }
 
@@ -239,7 +241,8 @@ TEST(AssemblyTwin, KeftalesDrawsEveryFrameOfTheShowAndTheWindowsFurthestReach) {
     // The first and the last bytes of the picture, the second window before
     // the first (its offset wrapping at 16 bits), a picture off a paragraph.
     cases.push_back({FarPtr{0x3000, 0}, std::vector<uint16_t>(100, 0), kPictureBytes - 160});
-    cases.push_back({FarPtr{0x3000, 0}, std::vector<uint16_t>(100, kPictureBytes - 160), uint16_t(160 - kPictureBytes)});
+    cases.push_back(
+        {FarPtr{0x3000, 0}, std::vector<uint16_t>(100, kPictureBytes - 160), uint16_t(160 - kPictureBytes)});
     std::vector<uint16_t> scattered;
     for (int r = 0; r < 100; ++r) scattered.push_back(uint16_t(random()() % (kPictureBytes - 160 - 20000 - 16)));
     cases.push_back({FarPtr{0x2FFF, 0x001D}, scattered, 20000});
