@@ -180,7 +180,15 @@ FarPtr farAddressOf(Routine routine, const char*) {
     return FarPtr{programSegment(), slotOffset(slot)};
 }
 
-void callFar(FarPtr target) { dos_call_far(dos::farWord(target)); }
+// A far-called routine of the program's own runs straight away: its entry
+// would only save the registers, find the routine and run it on this stack
+// with this interrupt flag (the timer's handler calls the replay routine so
+// at every tick). Anything else gets a real far call.
+void callFar(FarPtr target) {
+    const int slot = dos::slotAt(target);
+    if (slot >= 0 && dos_slot_kind[slot] == 0 && dos::g_routines[slot]) dos::g_routines[slot]();
+    else dos_call_far(dos::farWord(target));
+}
 
 void jumpFar(FarPtr target) {
     if (dos::g_chain) dos::g_chain->target = dos::farWord(target);
