@@ -42,34 +42,17 @@ checkerboard_rows:
     pushw %di
     movw %ss:checkerboard_pairs, %bx
 .Lcheckerboard_pair:
-    lodsw
-    andw %dx, %ax
-    shlb $4, %al
-    orb %ah, %al
-    stosb
-    incw %di
+    masked_pair %dx
     decw %bx
     jz .Lcheckerboard_rowEnd
-    lodsw
-    andw %cx, %ax
-    shlb $4, %al
-    orb %ah, %al
-    stosb
-    incw %di
+    masked_pair %cx
     decw %bx
     jnz .Lcheckerboard_pair
 .Lcheckerboard_rowEnd:
     popw %di
     addw $160, %di
     addw %ss:checkerboard_odd, %si
-    movw %ss:checkerboard_rowKeep, %ax  // every fourth row the first masks again
-    addw $4, %ax
-    movw %ss:checkerboard_keep, %bx
-    addw $16, %bx
-    cmpw %bx, %ax
-    jne 1f
-    subw $16, %ax
-1:  movw %ax, %ss:checkerboard_rowKeep
+    next_row_masks checkerboard_rowKeep, checkerboard_keep
     decw %ss:checkerboard_rowsLeft
     jnz .Lcheckerboard_row
 .Lcheckerboard_done:

@@ -34,28 +34,13 @@ image_pair_rows:
 .Limage_row:
     movw %ss:image_pairs, %cx
     shrw $1, %cx
-    jnc 1f
-    lodsw                       // an odd count: one pair before the twos
-    andw %dx, %ax
-    shlb $4, %al
-    orb %ah, %al
-    stosb
-    incw %di
+    jnc 2f
+    masked_pair %dx             // an odd count: one pair before the twos
     jcxz .Limage_rowEnd
-1:
-    lodsw
-    andw %dx, %ax
-    shlb $4, %al
-    orb %ah, %al
-    stosb
-    incw %di
-    lodsw
-    andw %dx, %ax
-    shlb $4, %al
-    orb %ah, %al
-    stosb
-    incw %di
-    loop 1b
+2:
+    masked_pair %dx
+    masked_pair %dx
+    loop 2b
 .Limage_rowEnd:
     addw %ss:image_gap, %di
     decw %ss:image_rowsLeft

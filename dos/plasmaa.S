@@ -86,14 +86,7 @@ plasma_rows:
     jnz .Lplasma_pairs
     addw $320, %ss:plasma_offset0
     addw $320, %ss:plasma_offset1
-    movw %ss:plasma_rowMasks, %ax   // the next row's masks, every fourth row the first again
-    addw $4, %ax
-    movw %ss:plasma_masks, %bx
-    addw $16, %bx
-    cmpw %bx, %ax
-    jne 1f
-    subw $16, %ax
-1:  movw %ax, %ss:plasma_rowMasks
+    next_row_masks plasma_rowMasks, plasma_masks
     decw %ss:plasma_rowsLeft
     jnz .Lplasma_row
 .Lplasma_done:
