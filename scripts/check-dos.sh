@@ -203,7 +203,7 @@ check "the DOS shell goes on after them" $?
 
 # ---------------------------------------------------------------------------
 # Whole shows, the three adapters at once.
-dumps=(0 100 470 700 1200 1900 2100 2300 2600 2850 2950 4000 5689)
+dumps=(0 100 470 700 1200 2100 2196 2300 2600 2850 2969 4000 5689)
 show_args="/T 12:00:00.00 /O$(for f in "${dumps[@]}"; do printf ' /D %s' "$f"; done)"
 pids=()
 for adapter in vga ega cga; do
