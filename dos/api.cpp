@@ -7,6 +7,7 @@
 #include "dos/testing.h"
 
 uint8_t dos_slot_kind[8] = {};
+void (*dos_tick_probe)(bool) = nullptr;
 
 namespace dos {
 
@@ -90,7 +91,10 @@ extern "C" uint32_t dos_dispatch(uint32_t slot) {
         ++g_depth;
         if (int(slot) == g_timerSlot) ++g_timerInterrupts;
     }
+    const bool timer = handler && int(slot) == g_timerSlot && dos_tick_probe;
+    if (timer) dos_tick_probe(true);
     g_routines[slot]();
+    if (timer) dos_tick_probe(false);
     asm volatile("cli" ::: "memory");
     if (handler) --g_depth;
     g_chain = outer;
@@ -176,7 +180,15 @@ FarPtr farAddressOf(Routine routine, const char*) {
     return FarPtr{programSegment(), slotOffset(slot)};
 }
 
-void callFar(FarPtr target) { dos_call_far(dos::farWord(target)); }
+// A far-called routine of the program's own runs straight away: its entry
+// would only save the registers, find the routine and run it on this stack
+// with this interrupt flag (the timer's handler calls the replay routine so
+// at every tick). Anything else gets a real far call.
+void callFar(FarPtr target) {
+    const int slot = dos::slotAt(target);
+    if (slot >= 0 && dos_slot_kind[slot] == 0 && dos::g_routines[slot]) dos::g_routines[slot]();
+    else dos_call_far(dos::farWord(target));
+}
 
 void jumpFar(FarPtr target) {
     if (dos::g_chain) dos::g_chain->target = dos::farWord(target);

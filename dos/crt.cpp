@@ -61,17 +61,28 @@ bool dosName(const char* name, char (&out)[128]) {
     return true;
 }
 
-bool openHandle(const char* name, uint16_t function, uint16_t& handle) {
+// The reason behind a failed call's error code: "fail on INT 24h" (53h)
+// says only that the critical-error handler failed it.
+uint16_t reasonOf(uint16_t error) {
+    if (error != 0x53) return error;
+    DosRegs r{};
+    r.ax = 0x5900;  // extended error information
+    dosCall(r);
+    return r.ax;
+}
+
+// An open or create; 0 for a handle, else the reason.
+uint16_t openHandle(const char* name, uint16_t function, uint16_t& handle) {
     char path[128];
-    if (!dosName(name, path)) return false;
+    if (!dosName(name, path)) return 0x03;  // path not found
     DosRegs r{};
     r.ax = function;
     r.cx = 0;  // attributes, for create
     r.dx = uint16_t(uintptr_t(path));
     r.ds = programSegment();
-    if (dosCall(r)) return false;
+    if (dosCall(r)) return reasonOf(r.ax);
     handle = r.ax;
-    return true;
+    return 0;
 }
 
 // Moves the file pointer; the new position, or -1.
@@ -154,13 +165,53 @@ bool g_faultHooked = false;
 
 }  // namespace
 
-bool writeHandle(uint16_t handle, uint32_t linear, uint32_t count) {
-    return transfer(0x4000, handle, linear, count) == count;
+const char* errorText(uint16_t error) {
+    switch (error) {
+        case 0x02: return "the drive would not create it";  // DOSBox's CD-ROM drives answer so
+        case 0x03: return "its folder does not exist";
+        case 0x04: return "too many files are open";
+        case 0x05: return "access denied (a read-only file, folder or drive)";
+        case 0x13: return "the disk is write-protected";
+        case 0x15: return "the drive is not ready";
+        case 0x1D: return "the drive could not write";
+        case kDiskFull: return "the disk is full";
+        default: return nullptr;
+    }
 }
 
-uint16_t createFile(const char* name) {
+uint16_t writeAll(uint16_t handle, uint32_t linear, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+        const uint16_t chunk = uint16_t(count - done > kChunk ? kChunk : count - done);
+        DosRegs r{};
+        r.ax = 0x4000;
+        r.bx = handle;
+        r.cx = chunk;
+        pointRegisters(r, linear + done);
+        if (dosCall(r)) return reasonOf(r.ax);
+        done += r.ax;
+        if (r.ax < chunk) return kDiskFull;
+    }
+    return 0;
+}
+
+bool writeHandle(uint16_t handle, uint32_t linear, uint32_t count) { return writeAll(handle, linear, count) == 0; }
+
+uint16_t createFile(const char* name, uint16_t* error) {
     uint16_t handle = 0;
-    return openHandle(name, 0x3C00, handle) ? handle : 0;
+    const uint16_t failed = openHandle(name, 0x3C00, handle);
+    if (error) *error = failed;
+    return failed ? 0 : handle;
+}
+
+void removeFile(const char* name) {
+    char path[128];
+    if (!dosName(name, path)) return;
+    DosRegs r{};
+    r.ax = 0x4100;
+    r.dx = uint16_t(uintptr_t(path));
+    r.ds = programSegment();
+    dosCall(r);
 }
 
 void closeHandle(uint16_t handle) {
@@ -188,12 +239,13 @@ void startRuntime() {
     g_faultHooked = true;
 }
 
-void stopRuntime() {
-    testing::finish();
+bool stopRuntime() {
+    const bool filesWhole = testing::finish();
     for (pc::File& f : g_files)
         if (f.open) pc::fclose(&f);
     if (g_faultHooked) setVector(0x0D, g_previousFault);
     g_faultHooked = false;
+    return filesWhole;
 }
 
 }  // namespace dos
@@ -229,8 +281,10 @@ int snprintf(char* buffer, size_t size, const char* format, ...) {
     return n;
 }
 
+// A run that ends well but could not write a test file in full ends with
+// status 4; another failure keeps its own status.
 void exit(int status) {
-    dos::stopRuntime();
+    if (!dos::stopRuntime() && status == 0) status = dos::testing::kFileNotWritten;
     DosRegs r{};
     r.ax = uint16_t(0x4C00 | (status & 0xFF));
     dos::dosCall(r);
@@ -253,14 +307,14 @@ File* fopen(const char* name, const char* mode) {
     uint16_t handle = 0;
     switch (mode[0]) {
         case 'r':
-            if (!dos::openHandle(name, 0x3D00, handle)) return nullptr;
+            if (dos::openHandle(name, 0x3D00, handle)) return nullptr;
             break;
         case 'w':
-            if (!dos::openHandle(name, 0x3C00, handle)) return nullptr;
+            if (dos::openHandle(name, 0x3C00, handle)) return nullptr;
             break;
         case 'a':
-            if (dos::openHandle(name, 0x3D01, handle)) dos::seekHandle(handle, 0, kSeekEnd);
-            else if (!dos::openHandle(name, 0x3C00, handle)) return nullptr;
+            if (!dos::openHandle(name, 0x3D01, handle)) dos::seekHandle(handle, 0, kSeekEnd);
+            else if (dos::openHandle(name, 0x3C00, handle)) return nullptr;
             break;
         default: return nullptr;
     }
@@ -316,7 +370,7 @@ int fprintf(File* stream, const char* format, ...) {
 
 int stat(const char* name, FileStatus* status) {
     uint16_t handle = 0;
-    if (!dos::openHandle(name, 0x3D00, handle)) return -1;
+    if (dos::openHandle(name, 0x3D00, handle)) return -1;
     const long size = dos::seekHandle(handle, 0, kSeekEnd);
     dos::closeHandle(handle);
     if (status) status->size = uint32_t(size < 0 ? 0 : size);

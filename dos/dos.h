@@ -23,7 +23,8 @@ void dos_call_interrupt(uint32_t handler, DosRegs* regs);
 void dos_call_far(uint32_t routine);
 extern const uint8_t dos_slots[];
 extern const uint8_t dos_slots_end[];
-extern uint8_t dos_slot_kind[];  // 0 far-called, 1 interrupt handler
+extern uint8_t dos_slot_kind[];                // 0 far-called, 1 interrupt handler
+extern void (*dos_tick_probe)(bool starting);  // FRAMELOG's timing of the timer's handler
 uint32_t dos_dispatch(uint32_t slot);
 
 // unreal.S
@@ -64,17 +65,30 @@ int interruptDepth();
 // Timer interrupts the program's vector-8 handler has taken.
 uint32_t timerInterrupts();
 
-// Runtime start-up and shut-down (crt.cpp).
+// Runtime start-up and shut-down (crt.cpp); false when a test file could not
+// be written in full.
 void startRuntime();
-void stopRuntime();
+bool stopRuntime();
 
 // Standard output, as text (LF written as CR LF).
 void writeStandardOutput(const char* text, size_t length);
+
+// Why a file operation failed: DOS's error code (the extended error's, where
+// the call only says that the critical-error handler failed it), or
+// kDiskFull for a write that stopped short.
+inline constexpr uint16_t kDiskFull = 0x27;
+// A few words on an error code; null for one without them.
+const char* errorText(uint16_t error);
+
 // Raw writes to a DOS handle, from any linear address.
 bool writeHandle(uint16_t handle, uint32_t linear, uint32_t count);
-// Creates (or truncates) a file in the current folder; 0 on failure.
-uint16_t createFile(const char* name);
+// The same, with the reason it could not write them all (0: all written).
+uint16_t writeAll(uint16_t handle, uint32_t linear, uint32_t count);
+// Creates (or truncates) a file in the current folder; 0 on failure, with
+// the reason in *error.
+uint16_t createFile(const char* name, uint16_t* error = nullptr);
 void closeHandle(uint16_t handle);
+void removeFile(const char* name);
 
 // The near heap (heap.cpp).
 void initNearHeap();

@@ -176,7 +176,7 @@ dos_break:
 dos_chain_target:
     .space 4
     .balign 4
-    .globl dos_interrupt_stack
+    .globl dos_interrupt_stack, dos_interrupt_stack_top
 dos_interrupt_stack:
-    .space 2048
+    .space 1024                 // the timer's handler with the replay routine takes a few hundred bytes
 dos_interrupt_stack_top:

@@ -3,6 +3,7 @@
 #include "dos/dos.h"
 
 extern "C" uint8_t dos_interrupt_stack[];
+extern "C" uint8_t dos_interrupt_stack_top[];
 extern "C" uint8_t dos_stack_top[];
 
 namespace dos::measure {
@@ -11,10 +12,9 @@ namespace {
 
 constexpr uint32_t kTickCounts = 23863;  // the program's 50 Hz divider
 constexpr uint8_t kPaint = 0xA5;
-constexpr uint16_t kInterruptStackBytes = 2048;
 
 uint16_t g_log = 0;
-char g_lines[1024];
+char g_lines[512];
 uint16_t g_used = 0;
 
 bool g_timing = false;  // a frame started and its work is being timed
@@ -60,6 +60,20 @@ uint64_t now() {
     return t;
 }
 
+uint64_t g_tickStart = 0, g_tickLongest = 0, g_tickSum = 0;
+uint32_t g_tickCount = 0;
+void probe(bool starting) {
+    const uint64_t t = now();
+    if (starting) {
+        g_tickStart = t;
+        return;
+    }
+    const uint64_t d = t - g_tickStart;
+    g_tickSum += d;
+    ++g_tickCount;
+    if (d > g_tickLongest) g_tickLongest = d;
+}
+
 uint16_t untouched(const uint8_t* from, uint16_t limit) {
     uint16_t n = 0;
     while (n < limit && from[n] == kPaint) ++n;
@@ -70,11 +84,12 @@ uint16_t untouched(const uint8_t* from, uint16_t limit) {
 
 void start() {
     g_log = createFile("FRAMES.LOG");
+    dos_tick_probe = probe;
     // Both stacks painted, to count the bytes that stay untouched.
     uintptr_t sp;
     asm volatile("movl %%esp, %0" : "=r"(sp));
     for (uintptr_t p = uintptr_t(dos_heap_limit); p < sp - 64; ++p) *reinterpret_cast<uint8_t*>(p) = kPaint;
-    for (uint16_t i = 0; i < kInterruptStackBytes; ++i) dos_interrupt_stack[i] = kPaint;
+    for (uint8_t* p = dos_interrupt_stack; p < dos_interrupt_stack_top; ++p) *p = kPaint;
 }
 
 void frameStarted(uint32_t frame) {
@@ -99,11 +114,16 @@ void finish() {
     flush();
     char text[96];
     const uint16_t stackBytes = uint16_t(uintptr_t(dos_stack_top) - uintptr_t(dos_heap_limit));
+    const uint16_t interruptStackBytes = uint16_t(dos_interrupt_stack_top - dos_interrupt_stack);
     const int n = pc::snprintf(text, sizeof text, "# stack %u of %u bytes, interrupt stack %u of %u\r\n",
                                unsigned(stackBytes - untouched(dos_heap_limit, stackBytes)), unsigned(stackBytes),
-                               unsigned(kInterruptStackBytes - untouched(dos_interrupt_stack, kInterruptStackBytes)),
-                               unsigned(kInterruptStackBytes));
+                               unsigned(interruptStackBytes - untouched(dos_interrupt_stack, interruptStackBytes)),
+                               unsigned(interruptStackBytes));
     writeHandle(g_log, linearOf(text), uint32_t(n));
+    const int m = pc::snprintf(text, sizeof text, "# ticks %lu, handler mean %lu longest %lu counts\r\n",
+                               (unsigned long)g_tickCount, (unsigned long)(g_tickCount ? g_tickSum / g_tickCount : 0),
+                               (unsigned long)g_tickLongest);
+    writeHandle(g_log, linearOf(text), uint32_t(m));
     closeHandle(g_log);
     g_log = 0;
 }

@@ -1,4 +1,4 @@
-// The measuring build (FRAMELOG.COM) only: under /O it also writes
+// The measuring build (FRAMELOG.COM) only: under any test switch it also writes
 // FRAMES.LOG, one line "FRAME TICK WORK START" per frame: the frame's number,
 // the timer interrupts taken when it started, how long the main loop then
 // worked until its next retrace wait, and when the frame started since the

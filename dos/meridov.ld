@@ -5,14 +5,14 @@
  *   0100  code (the start-up first), constants, initialised data
  *         static storage (zeroed by the start-up, not in the file)
  *         near heap, from the end of the static storage
- *   F000  stack (4 KiB), its top at FFF0
+ *   F600  stack (2.5 KiB), its top at FFF0
  */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 dos_stack_top = 0xFFF0;
-dos_stack_bytes = 0x1000;
+dos_stack_bytes = 0xA00;
 
 SECTIONS
 {
@@ -21,6 +21,10 @@ SECTIONS
         KEEP(*(.text.start))
         *(.text .text.*)
     }
+    /* The hand-written routines that walk their blocks with 16-bit offsets
+     * (the assembly twins), apart from the compiler's code, whose string
+     * instructions check_string_ops.cmake keeps to 32-bit addresses. */
+    .text16 : { *(.text16 .text16.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }

@@ -58,6 +58,26 @@ _start:
     test $0xF000, %ax
     jz .Lneed386
 
+    // A colour display: the 160x100 mode is made of the colour text mode. A
+    // machine whose BIOS has a monochrome display at start (the equipment
+    // word's initial video mode 80x25 mono), is in mode 07h, or has an EGA
+    // or VGA on a monochrome display (INT 10h AH=12h BL=10h: BH 1; a CGA
+    // leaves BH as it was) cannot show it: an MDA or Hercules card has no
+    // 6845 at 3D4h and no retrace at 3DAh to wait for.
+    int $0x11
+    and $0x30, %al
+    cmp $0x30, %al
+    je .LneedColour
+    mov $0x0F, %ah              // the current video mode
+    int $0x10
+    cmp $0x07, %al
+    je .LneedColour
+    mov $0x1210, %bx            // BL 10h; BH stays 12h where no EGA BIOS answers
+    mov $0x12, %ah
+    int $0x10
+    cmp $0x01, %bh
+    je .LneedColour
+
     // A 386 or later in real mode. DOS gave us the largest free block; PSP:2
     // is the paragraph after its end. The program needs all of its segment.
     mov %cs:2, %ax
@@ -86,6 +106,9 @@ _start:
 .LneedRealMode:
     mov $.LmsgRealMode, %dx
     jmp .Lrefuse
+.LneedColour:
+    mov $.LmsgColour, %dx
+    jmp .Lrefuse
 .LneedMemory:
     mov $.LmsgMemory, %dx
 .Lrefuse:
@@ -99,5 +122,7 @@ _start:
     .ascii "MERIDOV needs a 386 or later\r\n$"
 .LmsgRealMode:
     .ascii "MERIDOV needs real mode: start it without EMM386\r\n$"
+.LmsgColour:
+    .ascii "MERIDOV needs a colour display: CGA, EGA or VGA\r\n$"
 .LmsgMemory:
     .ascii "MERIDOV needs 64 KiB of free memory to start\r\n$"

@@ -28,9 +28,18 @@ uint32_t g_lastFrame = 0;  // 0: none
 // /D
 uint32_t g_dumps[kMaxDumps];
 int g_dumpCount = 0;
-bool g_dumpFailed = false;
 // /O
-uint16_t g_oplLog = 0;  // the handle of OPL.LOG, 0 without /O
+uint16_t g_oplLog = 0;  // the handle of OPL.LOG, 0 without /O (or once it failed)
+const char kOplLog[] = "OPL.LOG";
+
+// Files that could not be written in full, named at the end.
+struct Failure {
+    uint32_t frame;  // a dump's, or kOplLogFailure
+    uint16_t error;
+};
+constexpr uint32_t kOplLogFailure = 0xFFFFFFFF;
+Failure g_failures[kMaxDumps + 1];
+int g_failureCount = 0;
 
 // Frame counting.
 struct Access {
@@ -60,6 +69,23 @@ volatile uint16_t g_ringHead = 0;  // written at any level
 uint16_t g_ringTail = 0;           // main flow only
 uint32_t g_lost = 0;
 uint8_t g_oplIndex = 0;
+
+void noteFailure(uint32_t frame, uint16_t error) {
+    if (g_failureCount < int(sizeof g_failures / sizeof g_failures[0])) g_failures[g_failureCount++] = {frame, error};
+}
+
+void dumpName(char (&name)[16], uint32_t frame) {
+    pc::snprintf(name, sizeof name, "V%05lu.BIN", static_cast<unsigned long>(frame));
+}
+
+// "MERIDOV: NAME could not be written: REASON"
+void reportFailure(const char* name, uint16_t error) {
+    char line[112];
+    const char* reason = errorText(error);
+    if (reason) pc::snprintf(line, sizeof line, "MERIDOV: %s could not be written: %s\n", name, reason);
+    else pc::snprintf(line, sizeof line, "MERIDOV: %s could not be written: DOS error %02Xh\n", name, unsigned(error));
+    writeStandardOutput(line, strlen(line));
+}
 
 const char kUsage[] =
     "MERIDOV [/T HH:MM:SS.hh] [/F N] [/D N]... [/O]\n"
@@ -103,12 +129,33 @@ bool parseTime(const char* t, size_t length, uint32_t& hundredths) {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
+// A dump that cannot be written whole is removed.
 void writeDump(uint32_t frame) {
     char name[16];
-    pc::snprintf(name, sizeof name, "V%05lu.BIN", static_cast<unsigned long>(frame));
-    const uint16_t handle = createFile(name);
-    if (!handle || !writeHandle(handle, kVideoMemory, kFrameBufferBytes)) g_dumpFailed = true;
-    if (handle) closeHandle(handle);
+    dumpName(name, frame);
+    uint16_t error = 0;
+    const uint16_t handle = createFile(name, &error);
+    if (handle) {
+        error = writeAll(handle, kVideoMemory, kFrameBufferBytes);
+        closeHandle(handle);
+        if (error) removeFile(name);
+    }
+    if (error) noteFailure(frame, error);
+}
+
+// OPL.LOG stops at its first failed write and is removed: the log is whole
+// or not there.
+void oplLogFailed(uint16_t error) {
+    closeHandle(g_oplLog);
+    g_oplLog = 0;
+    removeFile(kOplLog);
+    noteFailure(kOplLogFailure, error);
+}
+
+void writeOpl(const char* text, uint16_t length) {
+    if (!g_oplLog) return;
+    const uint16_t error = writeAll(g_oplLog, linearOf(text), length);
+    if (error) oplLogFailed(error);
 }
 
 // Appends "TICK RR VV" lines for the waiting writes.
@@ -121,7 +168,7 @@ void flushOpl() {
         const OplWrite w = g_ring[g_ringTail];
         g_ringTail = uint16_t((g_ringTail + 1) % kRing);
         if (used > sizeof text - 24) {
-            writeHandle(g_oplLog, linearOf(text), used);
+            writeOpl(text, used);
             used = 0;
         }
         char digits[10];
@@ -142,7 +189,7 @@ void flushOpl() {
         put('\r');
         put('\n');
     }
-    if (used) writeHandle(g_oplLog, linearOf(text), used);
+    if (used) writeOpl(text, used);
 }
 
 void recordOpl(uint8_t value) {
@@ -257,19 +304,20 @@ void start() {
             pc::exit(2);
         }
         g_ring = reinterpret_cast<OplWrite*>(pointerTo(uint32_t(r.ax) << 4));
-        g_oplLog = createFile("OPL.LOG");
-#ifdef MERIDOV_FRAME_LOG
-        measure::start();
-#endif
+        uint16_t error = 0;
+        g_oplLog = createFile(kOplLog, &error);
         if (!g_oplLog) {
-            print("MERIDOV: cannot create OPL.LOG\n");
-            pc::exit(2);
+            reportFailure(kOplLog, error);
+            pc::exit(kFileNotWritten);
         }
     }
     g_active = g_fixedTime || g_lastFrame || g_dumpCount || g_oplLog;
+#ifdef MERIDOV_FRAME_LOG
+    if (g_active) measure::start();
+#endif
 }
 
-void finish() {
+bool finish() {
 #ifdef MERIDOV_FRAME_LOG
     measure::finish();
 #endif
@@ -278,13 +326,20 @@ void finish() {
         if (g_lost) {
             char line[48];
             const int n = pc::snprintf(line, sizeof line, "# %lu writes lost\r\n", static_cast<unsigned long>(g_lost));
-            writeHandle(g_oplLog, linearOf(line), uint32_t(n));
+            writeOpl(line, uint16_t(n));
         }
-        closeHandle(g_oplLog);
+        if (g_oplLog) closeHandle(g_oplLog);
         g_oplLog = 0;
     }
-    if (g_dumpFailed) print("MERIDOV: a Vnnnnn.BIN file could not be written\n");
-    g_dumpFailed = false;
+    for (int i = 0; i < g_failureCount; ++i) {
+        char name[16];
+        if (g_failures[i].frame == kOplLogFailure) memcpy(name, kOplLog, sizeof kOplLog);
+        else dumpName(name, g_failures[i].frame);
+        reportFailure(name, g_failures[i].error);
+    }
+    const bool whole = g_failureCount == 0;
+    g_failureCount = 0;
+    return whole;
 }
 
 void mainFlowRead(uint16_t port, uint8_t value) {
@@ -303,6 +358,12 @@ bool takesWrite(uint16_t port, uint8_t value, bool mainFlow) {
         else if (port == 0x389) recordOpl(value);
     }
     return !(g_injecting && port == 0x20);
+}
+
+void registerWritten(uint16_t port, uint8_t reg, uint8_t value) {
+    const bool mainFlow = interruptDepth() == 0;
+    takesWrite(port, reg, mainFlow);
+    takesWrite(uint16_t(port + 1), value, mainFlow);
 }
 
 void interruptsOn() { deliverKey(); }

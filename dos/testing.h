@@ -21,15 +21,22 @@ extern bool g_injecting;
 
 inline bool active() { return g_active; }
 
+// The exit status of a run whose dumps or log could not all be written.
+inline constexpr int kFileNotWritten = 4;
+
 // Reads the command tail; a bad one ends the program with status 2.
 void start();
-// Writes what is still waiting, and reports files that could not be written.
-void finish();
+// Writes what is still waiting and names each file that could not be
+// written in full (none of it is left); false when there was one.
+bool finish();
 
 // Port accesses, from pc::inp and pc::outp.
 void mainFlowRead(uint16_t port, uint8_t value);
 // False when the write is kept from the hardware.
 bool takesWrite(uint16_t port, uint8_t value, bool mainFlow);
+// An OPL2 register write by the replay routine's own port loop: the index
+// to `port`, the value to port + 1.
+void registerWritten(uint16_t port, uint8_t reg, uint8_t value);
 // The keyboard byte of a key the test presses.
 inline bool replacesRead(uint16_t port, uint8_t& value) {
     if (!g_injecting || port != 0x60) return false;

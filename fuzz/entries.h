@@ -253,7 +253,7 @@ inline void parseCommandLine(std::span<const uint8_t> input) {
     const host::Options& o = result.options;
     require(o.conventionalKb >= 160 && o.conventionalKb <= 640, "conventional memory out of range");
     require(o.nearHeapBytes <= 40960, "near heap limit out of range");
-    require(o.egaSwitch >= 0 && o.egaSwitch <= 11, "EGA switch out of range");
+    require(o.egaSwitch >= 0 && o.egaSwitch <= 9, "EGA switch out of range");
     require(!o.startHundredths || *o.startHundredths < 24u * 360000u, "time of day past midnight");
     require(!o.frames || *o.frames >= 1, "a run of no frames");
     // The PC the host would build from them (the program's folder aside).

@@ -23,6 +23,7 @@ void AttributeController::write(uint8_t value) {
 }
 
 uint8_t AttributeController::readData() const {
+    if (!vga_) return 0xFF;
     const uint8_t i = index_ & 0x1F;
     return i < count_ ? regs_[i] : 0xFF;
 }

@@ -12,9 +12,9 @@
 // Facts: FreeVGA's attribute controller pages and VGADOC vga.txt: the
 // flip-flop alternates index and data writes, a read of 3DAh forces "index
 // next", 3C1h reads (VGA) leave it; index bit 5 clear blanks the picture.
-// The EGA's registers are write-only on IBM's card; ours answer 3C1h with the
-// stored register, as the program's platform contract needs (86Box does the
-// same).
+// The EGA's attribute registers are write-only: IBM's card drives no data
+// onto the bus for a read of 3C0h or 3C1h, which reads FFh, and it decodes
+// 3C1h as 3C0h for writes.
 #pragma once
 
 #include <array>
@@ -39,6 +39,7 @@ public:
     void resetFlipFlop() { dataNext_ = false; }
     void write(uint8_t value);
     uint8_t readIndex() const { return vga_ ? index_ : 0xFF; }
+    // 3C1h: the selected register on the VGA, the floating bus (FFh) on the EGA.
     uint8_t readData() const;
 
     uint8_t reg(uint8_t i) const { return i < count_ ? regs_[i] : 0; }

@@ -8,12 +8,15 @@
 // 1), retrace start R10h (R7 bit 2) for (R11h - R10h) mod 16 lines. The
 // switch setting (CL of INT 10h AH=12h): 9 and 11 mean the Enhanced Color
 // Display in its 350-line mode (mode 03h 640x350 with the 8x14 font); 6, 7,
-// 8 and 10 a 200-line display (640x200, 8x8 font); any other setting (the
-// EGA beside an MDA or CGA) is treated as a 200-line display too. The
+// 8 and 10 a 200-line display (640x200, 8x8 font); any other setting (0-3:
+// the EGA beside an MDA, 4-5: on a mono display beside a CGA) is treated as
+// a 200-line colour display at 3D4h too. The
 // monitor decodes the palette's 6 bits at 350 lines (negative vertical
 // sync) and reads bit 4 as intensity at 200 lines.
-// Leaves out: the mono display's 3B4h decoding and MDA timing (settings 10
-// and 11 keep the colour timing their line count names), the feature
+// Leaves out: the second adapter that settings 0-5, 10 and 11 name beside
+// the EGA, the mono display's 3B4h decoding and MDA timing (settings 10 and
+// 11, the EGA on a mono display beside a CGA, keep the colour timing their
+// line count names; the host's --ega-switch refuses them), the feature
 // connector (CH = 0).
 // Facts: IBM EGA Technical Reference (mode tables, switch settings) and
 // RBIL INT 10h AH=12h. Of the two readings of the vertical total

@@ -30,7 +30,9 @@ uint8_t EgaVgaAdapter::read(uint16_t port) {
 void EgaVgaAdapter::write(uint16_t port, uint8_t value) {
     switch (port) {
         case kAttributePort: attribute_.write(value); break;
-        case kAttributeReadPort: break;
+        case kAttributeReadPort:
+            if (!vga_) attribute_.write(value);  // the EGA decodes 3C1h as 3C0h
+            break;
         case kIndexPort: crtc_.select(value); break;
         case kDataPort: writeCrtc(value); break;
         case kStatusPort: break;  // feature control: drives nothing here

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_packages build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev libncurses-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev clang
+    libgtest-dev libgmock-dev libbenchmark-dev libunicorn-dev clang
 
 jobs=${JOBS:-$(nproc)}
 compilers=("$@")

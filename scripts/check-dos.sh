@@ -7,11 +7,17 @@
 #     access faults;
 #   - the refusals (the processor's answers faked by test builds), the
 #     switches' errors, /F at frame 1 and 30;
+#   - a monochrome machine (machine=hercules) refused with one line and
+#     status 1; /D and /O on a CD-ROM drive and on a full floppy (FAT images
+#     made with dosfstools and mtools): each file that could not be written
+#     named with the reason, status 4, no cut file left, and the DOS shell
+#     going on after each;
 #   - on vgaonly, ega and cga at once: a whole show with /T 12:00:00.00 that
 #     ends by itself with status 0 and the four closing lines, a dozen frames
 #     over every effect equal byte for byte to the emulated PC's --dump-vram,
 #     the /O log equal to --opl-ticks over every tick both runs completed,
-#     and its last tick within 1 % of 50.0013 a second over the show's
+#     and the show's ticks (its last, less the loading's beyond the emulated
+#     PC's) within 1 % of 50.0013 a second over the show's
 #     frames at the adapter's refresh rate.
 # One line per check, then "N passed, N failed"; the exit status is 1 when
 # any check failed.
@@ -19,7 +25,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-install_packages g++-multilib zip dosbox bochs bochsbios vgabios bochs-term
+install_packages g++-multilib zip dosbox bochs bochsbios vgabios bochs-term dosfstools mtools
 cmake --preset dos >/dev/null
 cmake --build --preset dos -j4 >/dev/null
 [ -x build/release/meridovante ] || scripts/setup.sh release >/dev/null
@@ -133,8 +139,71 @@ frames_after f1 1 0 1 2
 frames_after f30 30 29 30 31
 
 # ---------------------------------------------------------------------------
+# A monochrome machine, a read-only and a full drive: one line each, the
+# status, no cut file, and the DOS shell working after it.
+odd="$work/odd"
+dosbox_stage "$odd/mono" "$com"
+mkdir -p "$odd/alive"
+dosbox_batch "$odd" hercules "$cycles" <<'EOF2'
+mono MERIDOV
+alive ECHO alive
+EOF2
+out=$(crlf_free "$odd/mono/OUT.TXT" 2>/dev/null)
+[ "$out" = "MERIDOV needs a colour display: CGA, EGA or VGA" ] && [ "$(dosbox_status "$odd/mono")" = 1 ] &&
+    grep -q alive "$odd/alive/OUT.TXT" 2>/dev/null
+check "a monochrome machine (machine=hercules): \"$out\", status 1, the shell goes on" $?
+
+# The CD-ROM drive D: holds the program and its data; the floppies A: and B:
+# too, with 73 KB free on A: (four dumps) and 1 KB on B:. Output goes to C:.
+dosbox_stage "$odd/cdrom" "$com"
+floppy() {  # IMAGE FILLER-BYTES
+    mkfs.fat -C "$1" 360 >/dev/null && mcopy -i "$1" "$com" ::/ && mmd -i "$1" ::/DATA &&
+        mcopy -i "$1" data/* ::/DATA/ || return 1
+    [ "$2" = 0 ] || { head -c "$2" /dev/zero >"$odd/filler" && mcopy -i "$1" "$odd/filler" ::/FILLER; }
+}
+floppy "$odd/a.img" 0 && floppy "$odd/b.img" $((73728 - 1024))
+check "the floppy images for a full drive" $?
+for sub in rod roo fulld fullo; do mkdir -p "$odd/$sub"; done
+{
+    printf 'mount d "%s" -t cdrom\nimgmount a "%s" -t floppy\nimgmount b "%s" -t floppy\n' \
+        "$odd/cdrom" "$odd/a.img" "$odd/b.img"
+    printf 'd:\n'
+    dosbox_command_lines_to 'C:\ROD\' MERIDOV /T 12:00:00.00 /D 1 /F 2
+    dosbox_command_lines_to 'C:\ROO\' MERIDOV /T 12:00:00.00 /O /F 2
+    printf 'a:\n'
+    dosbox_command_lines_to 'C:\FULLD\' MERIDOV /T 12:00:00.00 /D 1 /D 2 /D 3 /D 4 /D 5 /D 6 /F 7
+    printf 'b:\n'
+    dosbox_command_lines_to 'C:\FULLO\' MERIDOV /T 12:00:00.00 /O /F 300
+    printf 'c:\n'
+    dosbox_command_lines_to 'C:\ALIVE\' ECHO alive
+} | dosbox_start "$odd" vga "$cycles"
+
+cut_files() {  # SUB LINES NAME: the program's lines in SUB, and status 4
+    local dir=$1 expected=$2 name=$3
+    out=$(crlf_free "$odd/$dir/OUT.TXT" 2>/dev/null | grep '^MERIDOV:')
+    [ "$out" = "$expected" ] && [ "$(dosbox_status "$odd/$dir")" = 4 ]
+    check "$name: the lines, status 4" $? "got \"$out\", status $(dosbox_status "$odd/$dir")"
+}
+cut_files rod "MERIDOV: V00001.BIN could not be written: the drive would not create it" "/D on a CD-ROM drive"
+[ ! -e "$odd/cdrom/V00001.BIN" ]
+check "/D on a CD-ROM drive: no V00001.BIN" $?
+cut_files roo "MERIDOV: OPL.LOG could not be written: the drive would not create it" "/O on a CD-ROM drive"
+cut_files fulld "MERIDOV: V00005.BIN could not be written: the disk is full
+MERIDOV: V00006.BIN could not be written: the disk is full" "/D on a full drive"
+listing=$(mdir -b -i "$odd/a.img" ::/ | sed 's|^::/||; s|/$||' | sort | tr '\n' ' ')
+sizes=$(for f in 1 2 3 4; do mtype -i "$odd/a.img" "::/V0000$f.BIN" | wc -c; done | tr '\n' ' ')
+[ "$listing" = "DATA MERIDOV.COM V00001.BIN V00002.BIN V00003.BIN V00004.BIN " ] &&
+    [ "$sizes" = "16000 16000 16000 16000 " ]
+check "/D on a full drive: the four dumps that fit, whole, and no cut one" $? "files: $listing; sizes: $sizes"
+cut_files fullo "MERIDOV: OPL.LOG could not be written: the disk is full" "/O on a full drive"
+! mdir -b -i "$odd/b.img" ::/ | grep -qi opl
+check "/O on a full drive: no OPL.LOG left" $?
+grep -q alive "$odd/alive/OUT.TXT" 2>/dev/null
+check "the DOS shell goes on after them" $?
+
+# ---------------------------------------------------------------------------
 # Whole shows, the three adapters at once.
-dumps=(0 100 470 700 1200 1900 2100 2300 2600 2850 2950 4000 5689)
+dumps=(0 100 470 700 1200 2100 2196 2300 2600 2850 2969 4000 5689)
 show_args="/T 12:00:00.00 /O$(for f in "${dumps[@]}"; do printf ' /D %s' "$f"; done)"
 pids=()
 for adapter in vga ega cga; do
@@ -182,9 +251,12 @@ for adapter in vga ega cga; do
     note "the tune's first tick: $dos_first in DOSBox, $pc_first on the emulated PC (which loads in no time)"
 
     expected=$(awk -v f=$show_frames -v r="${refresh[$adapter]}" 'BEGIN {printf "%.1f", 1193182 / 23863 * f / r}')
-    off=$(awk -v t="$dos_last" -v e="$expected" 'BEGIN {printf "%+.2f", 100 * (t - e) / e}')
+    # The show's ticks: the loading's extra ticks before the tune's first
+    # step (DOSBox's, beyond our PC's) are not the show's.
+    show_ticks=$((dos_last - shift_by))
+    off=$(awk -v t="$show_ticks" -v e="$expected" 'BEGIN {printf "%+.2f", 100 * (t - e) / e}')
     awk -v o="$off" 'BEGIN {exit !(o <= 1 && o >= -1)}'
-    check "$adapter: last tick $dos_last, $off % from $expected (5689 frames at ${refresh[$adapter]} Hz)" $?
+    check "$adapter: the show's ticks $show_ticks, $off % from $expected (5689 frames at ${refresh[$adapter]} Hz)" $?
     [ "${refresh[$adapter]}" = "${card[$adapter]}" ] ||
         note "DOSBox's $adapter refreshes at ${refresh[$adapter]} Hz, a real card at ${card[$adapter]} Hz"
 done

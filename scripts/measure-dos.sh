@@ -12,10 +12,12 @@
 # window's (meridovante --window), both at once under Xvfb with PulseAudio's
 # null sink.
 #
-#   scripts/measure-dos.sh [CYCLES...]   (default 15000 ... 60000)
+#   scripts/measure-dos.sh [CYCLES...]   (default 8000 ... 40000)
 # JOBS (default 6) DOSBox runs go at once; each is a whole show in real time
 # (about 82 s on VGA, 95 s on CGA, 108 s on DOSBox's EGA, longer when frames
-# are late). CPU=0 leaves out the CPU part, CYCLES_RUNS=0 the cycles part.
+# are late). CPU=0 leaves out the CPU part, MEMORY=0 the conventional memory
+# the program needs (LOADFIX from LOADFIX_FROM to LOADFIX_TO KB), CYCLES_RUNS=0
+# the cycles part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -26,7 +28,7 @@ source tests/dos/dosbox.sh
 source scripts/desktop.sh
 
 cycles=("$@")
-((${#cycles[@]})) || cycles=(15000 20000 25000 30000 35000 40000 50000 60000)
+((${#cycles[@]})) || cycles=(8000 9000 10000 10500 11000 12000 14000 16000 20000 40000)
 jobs=${JOBS:-6}
 work=$(mktemp -d)
 cleanup() {
@@ -55,9 +57,40 @@ measure_cpu() {
 run_one() {
     local adapter=$1 cycles=$2 folder="$work/$1-$2"
     dosbox_stage "$folder" build/dos/dos/programs/FRAMELOG.COM
-    DOSBOX_TIMEOUT=600 dosbox_run "$folder" "$adapter" "$cycles" FRAMELOG /T 12:00:00.00 /O
+    DOSBOX_TIMEOUT=600 dosbox_run "$folder" "$adapter" "$cycles" FRAMELOG /T 12:00:00.00
 }
+# The free conventional memory MERIDOV.COM needs: the most that LOADFIX can
+# take away from what DOSBox leaves free with the program still running its
+# first frames (LOADFIX's own status is 0 either way: too little memory shows
+# as the program's one line about it), found by halving between LOADFIX_FROM
+# (it runs) and LOADFIX_TO (it does not) KB.
+measure_memory() {  # SWITCHES...
+    local folder="$work/memory" low=${LOADFIX_FROM:-100} high=${LOADFIX_TO:-400} middle free
+    dosbox_stage "$folder" build/dos/MERIDOV.COM
+    runs_under() {
+        dosbox_run "$folder" vga "$DOSBOX_CYCLES" LOADFIX -"$1" MERIDOV /T 12:00:00.00 /F 2 "${@:2}"
+        [ -s "$folder/OUT.TXT" ] && ! grep -qE '^(FATAL|MERIDOV)' "$folder/OUT.TXT"
+    }
+    if ! runs_under "$low" "$@" || runs_under "$high" "$@"; then
+        echo "measure-dos: MERIDOV does not run under LOADFIX -$low or does under -$high" >&2
+        return 1
+    fi
+    while ((high - low > 1)); do
+        middle=$(((low + high) / 2))
+        if runs_under "$middle" "$@"; then low=$middle; else high=$middle; fi
+    done
+    dosbox_run "$folder" vga "$DOSBOX_CYCLES" MEM
+    free=$(tr -d '\r' <"$folder/OUT.TXT" | sed -n 's/^ *\([0-9]*\) Kb free conventional memory.*/\1/p' | head -1)
+    echo "Free conventional memory for MERIDOV /T /F 2${*:+ $*}: DOSBox leaves ${free:-?} KB; it runs under" \
+        "LOADFIX -$low, not -$high: it needs $((${free:-0} - low)) KB"
+}
+
 if [ "${CPU:-1}" != 0 ]; then measure_cpu; fi
+if [ "${MEMORY:-1}" != 0 ]; then
+    echo
+    measure_memory
+    measure_memory /O
+fi
 [ "${CYCLES_RUNS:-1}" != 0 ] || exit 0
 
 export -f run_one

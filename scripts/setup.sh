@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 install_packages build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev libncurses-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev ffmpeg clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libunicorn-dev ffmpeg clang libclang-rt-14-dev
 # The DOS build (the dos preset): -m16 needs the 32-bit headers; its archive, zip.
 install_packages g++-multilib zip
 

@@ -1,6 +1,7 @@
 #include "src/checkbrd.h"
 
 #include "pc/api.h"
+#include "src/chkbrda.h"
 #include "src/demo.h"
 #include "src/font.h"
 #include "src/image.h"
@@ -60,22 +61,12 @@ uint8_t checkerboard_cell(uint16_t column, uint16_t y) {
 
 // The picture's pixels whose dither entry reaches the threshold, the rest
 // black. A picture that does not fit the frame buffer or its block is not drawn.
-void checkerboard_dissolve(std::span<uint8_t> screen, int16_t threshold) {
+void checkerboard_dissolve(pc::FarPtr frame, int16_t threshold) {
     if (qx.isNull()) return;
     const Image& image = pc::record<Image>(qx);
     const uint16_t width = image.width, height = image.height;
-    const uint32_t count = uint32_t(width) * height;
-    if (width > 160 || height > 100 || count > image_dataSize(qx)) return;
-    const std::span<const uint8_t> data = pc::bytes(image.data, count);
-    for (uint16_t y = 0; y < height; ++y) {
-        for (uint16_t x = 0; x + 1 < width; x = uint16_t(x + 2)) {
-            const uint32_t at = uint32_t(y) * width + x;
-            const uint8_t left = dither_mask[(y & 3) * 4 + (x & 3)] >= threshold ? data[at] : 0;
-            const uint8_t right = dither_mask[(y & 3) * 4 + ((x + 1) & 3)] >= threshold ? data[at + 1] : 0;
-            // The right value is not masked to four bits.
-            screen[uint32_t(y) * kRowBytes + x + 1] = uint8_t((left << 4) | right);
-        }
-    }
+    if (width > 160 || height > 100 || uint32_t(width) * height > image_dataSize(qx)) return;
+    checkerboard_dissolveRows(frame, image.data, width, height, threshold);
 }
 
 }  // namespace
@@ -91,7 +82,7 @@ void checkerboard_update(uint16_t) {
     const std::span<uint8_t> screen = pc::bytes(frame, kFrameBufferBytes);
 
     if (do_pic_reveal) {
-        checkerboard_dissolve(screen, int16_t(mask_ofs >> 8));
+        checkerboard_dissolve(frame, int16_t(mask_ofs >> 8));
         mask_ofs = int16_t(mask_ofs - 512);
         if (mask_ofs < 0) {
             mask_ofs = 0;

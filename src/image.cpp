@@ -1,6 +1,7 @@
 #include "src/image.h"
 
 #include "src/file.h"
+#include "src/imagea.h"
 #include "src/log.h"
 #include "src/mem.h"
 #include "src/video.h"
@@ -68,10 +69,9 @@ void image_forEachPair(pc::FarPtr image, pc::FarPtr destination, int16_t x, int1
 // One attribute byte per pixel pair: left pixel in bits 7-4, right in bits 3-0;
 // the character bytes are left alone.
 void image_drawPairs(pc::FarPtr image, pc::FarPtr destination, int16_t x, int16_t y, uint8_t colour) {
-    image_forEachPair(image, destination, x, y,
-                      [colour](std::span<uint8_t> screen, uint32_t d, uint8_t p0, uint8_t p1) {
-                          screen[d + 1] = uint8_t((uint8_t(p0 & colour) << 4) | uint8_t(p1 & colour));
-                      });
+    if (!image_fits(image, x, y)) return;
+    const Image& img = pc::record<Image>(image);
+    image_drawPairRows(destination + (uint32_t(y) * kRowBytes + uint32_t(x)), img.data, img.width, img.height, colour);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "src/demo.h"
 #include "src/file.h"
 #include "src/kefmov.h"
+#include "src/keftalea.h"
 #include "src/math.h"
 #include "src/mem.h"
 #include "src/video.h"
@@ -56,27 +57,16 @@ void keftales_update(uint16_t) {
     ktimer = uint16_t(ktimer + 1);
 
     if (keftales_size >= kPictureBytesRead) {
-        const std::span<const uint8_t> picture = pc::bytes(keftales, keftales_size);
-        const std::span<uint8_t> screen = pc::bytes(video_getVideoMemoryAddress(), kFrameBufferBytes);
-        uint16_t d = 1;
-        for (uint16_t r = 0; r < 100; ++r) {
+        uint16_t rowStarts[kKeftalesRows];
+        for (uint16_t r = 0; r < kKeftalesRows; ++r) {
             const uint8_t w = uint8_t(kwarp + 2 * r);
             // Both windows take the same shift; it rounds toward minus infinity.
             const int16_t shift = int16_t(int16_t(kef_move_table[w] * int16_t(ktimer)) >> 8);
-            const uint16_t p = uint16_t(kPictureWidth * (ky0 + r) + kx0 + shift);
-            const uint16_t q = uint16_t(kPictureWidth * (ky1 + r) + kx1 + shift);
-            // A row's 160 bytes of each window lie inside the picture (its size was checked).
-            const uint8_t* window0 = &picture[p];
-            const uint8_t* window1 = &picture[q];
-            uint8_t* row = &screen[d];
-            for (uint16_t c = 0; c < 80; ++c) {
-                const uint8_t left = uint8_t(window0[2 * c] + window1[2 * c]);
-                const uint8_t right = uint8_t(window0[2 * c + 1] + window1[2 * c + 1]);
-                // The right sum is not masked: its high bits fall into the left nibble.
-                row[2 * c] = uint8_t((left << 4) | right);
-            }
-            d = uint16_t(d + kRowBytes);
+            rowStarts[r] = uint16_t(kPictureWidth * (ky0 + r) + kx0 + shift);
         }
+        // The second window's row starts lie a fixed distance from the first's.
+        const uint16_t secondWindow = uint16_t(kPictureWidth * (ky1 - ky0) + kx1 - kx0);
+        keftales_drawRows(video_getVideoMemoryAddress(), keftales, keftales_size, rowStarts, secondWindow);
     }
 
     keftimer = uint16_t(keftimer + 1);

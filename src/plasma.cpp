@@ -1,22 +1,19 @@
 #include "src/plasma.h"
 
-#include <span>
-
 #include "src/demo.h"
 #include "src/file.h"
 #include "src/math.h"
 #include "src/mem.h"
+#include "src/plasmaa.h"
 #include "src/video.h"
 
 namespace meridovante {
 
 namespace {
 
-constexpr uint16_t kTableRowBytes = 320;
 // Rows 0-175, columns 0-319: the furthest a window reaches.
-constexpr uint32_t kTableBytes = 176u * kTableRowBytes;
+constexpr uint32_t kTableBytes = 176u * kPlasmaTableRowBytes;
 constexpr uint16_t kFirstRow = 24;  // rows above belong to the overlay logo
-constexpr uint16_t kRows = 100 - kFirstRow;
 
 pc::FarPtr plasma0{};
 pc::FarPtr plasma1{};
@@ -37,41 +34,7 @@ void plasma_place(uint8_t angle, int16_t& px, int16_t& py, uint16_t& src) {
     const int16_t s = sintab[angle];
     px = int16_t((int16_t(s * 80) >> 8) + 80);
     py = int16_t((int16_t(s * 50) >> 8) + 50);
-    src = uint16_t(px + kTableRowBytes * py);
-}
-
-void plasma_draw(bool dissolving) {
-    const std::span<uint8_t> screen = pc::bytes(video_getVideoMemoryAddress(), kFrameBufferBytes);
-    const std::span<const uint8_t> table0 = pc::bytes(plasma0, kTableBytes);
-    const std::span<const uint8_t> table1 = pc::bytes(plasma1, kTableBytes);
-    uint32_t d = uint32_t(kFirstRow) * kRowBytes + 1;
-    uint32_t s0 = src0, s1 = src1;
-    for (uint16_t y = kFirstRow; y < kFirstRow + kRows; ++y) {
-        const uint8_t* thresholds = &dither_mask[(y % 4) * 4];
-        const uint8_t* window0 = &table0[s0];
-        const uint8_t* window1 = &table1[s1];
-        uint8_t* row = &screen[d];
-        if (!dissolving) {
-            for (uint16_t x = 0; x < 160; x = uint16_t(x + 2)) {
-                const uint16_t a = uint16_t(window0[x] + window1[x]) >> 4;
-                const uint16_t b = uint16_t(window0[x + 1] + window1[x + 1]) >> 4;
-                // b is not masked: a sum of 256 or more also sets bit 4 of the byte.
-                row[x] = uint8_t((a << 4) | b);
-            }
-        } else {
-            // Pixels whose threshold is at or below the level are blanked.
-            for (uint16_t x = 0; x < 160; x = uint16_t(x + 2)) {
-                uint16_t a = uint16_t(window0[x] + window1[x]) >> 4;
-                uint16_t b = uint16_t(window0[x + 1] + window1[x + 1]) >> 4;
-                if (thresholds[x % 4] <= fade_level) a = 0;
-                if (thresholds[(x + 1) % 4] <= fade_level) b = 0;
-                row[x] = uint8_t((a << 4) | b);
-            }
-        }
-        d += kRowBytes;
-        s0 += kTableRowBytes;
-        s1 += kTableRowBytes;
-    }
+    src = uint16_t(px + kPlasmaTableRowBytes * py);
 }
 
 }  // namespace
@@ -95,7 +58,8 @@ void plasma_update(uint16_t) {
     const bool dissolving = plasma_timer >= 192;
     // Without both tables whole the frame is left as it is; the timing runs on.
     if (!plasma0.isNull() && !plasma1.isNull() && plasma0_size >= kTableBytes && plasma1_size >= kTableBytes)
-        plasma_draw(dissolving);
+        plasma_drawRows(video_getVideoMemoryAddress(), kFirstRow, plasma0 + src0, plasma1 + src1, dissolving,
+                        fade_level);
 
     if (dissolving) fade_level = uint8_t(fade_level + 4);
     plasma_timer = uint16_t(plasma_timer + 1);

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "src/playera.h"
+
 namespace meridovante {
 
 namespace {
@@ -63,14 +65,7 @@ uint32_t player_patternPos = 0;  // the next stored line's byte
 
 Channel player_channels[kChannels];
 
-// The chip needs time after the index and after the data; the status reads
-// are the delay.
-void player_writeRegister(uint8_t reg, uint8_t value) {
-    pc::outp(player_adlibPort, reg);
-    for (int i = 0; i < 6; ++i) pc::inp(player_adlibPort);
-    pc::outp(uint16_t(player_adlibPort + 1), value);
-    for (int i = 0; i < 22; ++i) pc::inp(player_adlibPort);
-}
+void player_write(uint8_t reg, uint8_t value) { player_writeRegister(player_adlibPort, reg, value); }
 
 uint16_t player_word(std::span<const uint8_t> t, uint32_t at) { return uint16_t(t[at] | (t[at + 1] << 8)); }
 
@@ -158,8 +153,8 @@ void player_writePitch(int ch, int pitch) {
     Channel& c = player_channels[ch];
     c.b0 = uint8_t((c.b0 & 0xE0) | (block << 2) | (fnum >> 8));
     c.a0 = uint8_t(fnum);
-    player_writeRegister(uint8_t(0xB0 + ch), c.b0);
-    player_writeRegister(uint8_t(0xA0 + ch), c.a0);
+    player_write(uint8_t(0xB0 + ch), c.b0);
+    player_write(uint8_t(0xA0 + ch), c.a0);
 }
 
 // Volume 0-63 on the carrier only, whatever the connection.
@@ -167,7 +162,7 @@ void player_setVolume(int ch, int volume) {
     if (volume > 63) volume = 63;
     Channel& c = player_channels[ch];
     c.tl = uint8_t((c.tl & 0xC0) | (63 - volume));
-    player_writeRegister(uint8_t(0x40 + kCarrierSlot[ch]), c.tl);
+    player_write(uint8_t(0x40 + kCarrierSlot[ch]), c.tl);
 }
 
 int16_t player_volumeSlideOf(uint8_t param) { return int16_t(param < 50 ? param : -(param - 50)); }
@@ -178,17 +173,17 @@ void player_loadInstrument(std::span<const uint8_t> t, int ch, uint8_t number) {
     const uint8_t mod = kModulatorSlot[ch];
     const uint8_t car = kCarrierSlot[ch];
     const auto b = [&](int i) { return t[at + uint32_t(i)]; };
-    player_writeRegister(uint8_t(0x20 + mod), b(1));
-    player_writeRegister(uint8_t(0x20 + car), b(0));
-    player_writeRegister(uint8_t(0x40 + mod), b(3));
-    player_writeRegister(uint8_t(0x40 + car), b(2));
-    player_writeRegister(uint8_t(0x60 + mod), b(5));
-    player_writeRegister(uint8_t(0x60 + car), b(4));
-    player_writeRegister(uint8_t(0x80 + mod), b(7));
-    player_writeRegister(uint8_t(0x80 + car), b(6));
-    player_writeRegister(uint8_t(0xE0 + mod), b(10));
-    player_writeRegister(uint8_t(0xE0 + car), b(9));
-    player_writeRegister(uint8_t(0xC0 + ch), b(8));
+    player_write(uint8_t(0x20 + mod), b(1));
+    player_write(uint8_t(0x20 + car), b(0));
+    player_write(uint8_t(0x40 + mod), b(3));
+    player_write(uint8_t(0x40 + car), b(2));
+    player_write(uint8_t(0x60 + mod), b(5));
+    player_write(uint8_t(0x60 + car), b(4));
+    player_write(uint8_t(0x80 + mod), b(7));
+    player_write(uint8_t(0x80 + car), b(6));
+    player_write(uint8_t(0xE0 + mod), b(10));
+    player_write(uint8_t(0xE0 + car), b(9));
+    player_write(uint8_t(0xC0 + ch), b(8));
     player_channels[ch].tl = b(2);
 }
 
@@ -214,13 +209,13 @@ bool player_runEntry(std::span<const uint8_t> t, const Entry& e, uint8_t& breakL
         }
         // Every note re-triggers: key off first, so the chip sees the new attack.
         c.b0 = uint8_t(c.b0 & ~kKeyOn);
-        player_writeRegister(uint8_t(0xB0 + ch), c.b0);
+        player_write(uint8_t(0xB0 + ch), c.b0);
         if (instrument != 0) player_loadInstrument(t, ch, instrument);
         if (note >= 1 && note <= 12) {
             c.a0 = uint8_t(kFnum[note]);
             c.b0 = uint8_t(kKeyOn | (octave << 2) | (kFnum[note] >> 8));
-            player_writeRegister(uint8_t(0xA0 + ch), c.a0);
-            player_writeRegister(uint8_t(0xB0 + ch), c.b0);
+            player_write(uint8_t(0xA0 + ch), c.a0);
+            player_write(uint8_t(0xB0 + ch), c.b0);
         }
         // A key-off (15), and the invalid notes 0, 13 and 14, leave the key off.
     }
@@ -366,9 +361,9 @@ bool player_parse(std::span<const uint8_t> t) {
 
 int16_t InitPlayer(pc::FarPtr tune, uint16_t length) {
     EndPlayer();
-    player_writeRegister(0x01, 0x20);  // waveform select on
-    player_writeRegister(0x08, 0x00);
-    player_writeRegister(0xBD, 0x00);
+    player_write(0x01, 0x20);  // waveform select on
+    player_write(0x08, 0x00);
+    player_write(0xBD, 0x00);
     player_prepared = false;
     player_tune = tune;
     player_length = length;
@@ -397,7 +392,7 @@ void PlayMusic() {
 }
 
 void EndPlayer() {
-    for (int reg = 0x20; reg <= 0xF5; ++reg) player_writeRegister(uint8_t(reg), 0x00);
+    for (int reg = 0x20; reg <= 0xF5; ++reg) player_write(uint8_t(reg), 0x00);
 }
 
 }  // namespace meridovante

@@ -37,6 +37,7 @@ void rotozoom_init() {
         const std::span<const uint8_t> from = pc::bytes(pixels, available);
         std::copy(from.begin(), from.end(), scratch_buffer);
     }
+    rotozoom_loadTexture();
 }
 
 void rotozoom_update(uint16_t) {
@@ -57,6 +58,9 @@ void rotozoom_update(uint16_t) {
     if (roto_timer > 164) demo_setEffect(4);
 }
 
-void rotozoom_deinit() { image_destroy(gfx); }
+void rotozoom_deinit() {
+    image_destroy(gfx);
+    rotozoom_freeTexture();
+}
 
 }  // namespace meridovante

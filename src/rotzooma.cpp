@@ -8,6 +8,10 @@ namespace meridovante {
 
 int16_t du = 0, dv = 0, u = 0, v = 0;
 
+// The loop reads scratch_buffer as it is.
+void rotozoom_loadTexture() {}
+void rotozoom_freeTexture() {}
+
 // The texel index is the coordinates' high bytes without their top bits:
 // column (u >> 8) & 127, row (v >> 8) & 127 times 128, which is (v >> 1) & 3F80h.
 // Coordinates wrap at 16 bits; only their value modulo 128 texels counts.

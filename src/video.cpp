@@ -55,16 +55,32 @@ void fillFrameBuffer(uint16_t word, uint16_t cells) {
     }
 }
 
-// Clears bit 3 (blink enable) of the attribute mode control register.
-void blinkOff() {
+constexpr uint8_t kAttributeModeControl = 0x10;
+constexpr uint8_t kBlinkEnable = 0x08;
+// What mode 03h leaves in the EGA's attribute mode control register, for
+// 200 and 350 lines alike.
+constexpr uint8_t kEgaTextModeControl = 0x08;
+
+void writeAttributeModeControl(uint8_t value) {
     pc::inp(kStatus);  // the flip-flop now expects an index
-    pc::outp(kAttribute, 0x10);
-    const uint8_t mode = pc::inp(kAttribute + 1);
-    pc::inp(kStatus);
-    pc::outp(kAttribute, 0x10);
-    pc::outp(kAttribute, uint8_t(mode & 0xF7));
+    pc::outp(kAttribute, kAttributeModeControl);
+    pc::outp(kAttribute, value);
     pc::outp(kAttribute, 0x20);  // palette address source on: normal display
 }
+
+// Clears bit 3 (blink enable) of the attribute mode control register, read
+// back through 3C1h, the other bits kept.
+void blinkOffVga() {
+    pc::inp(kStatus);
+    pc::outp(kAttribute, kAttributeModeControl);
+    const uint8_t mode = pc::inp(kAttribute + 1);
+    writeAttributeModeControl(uint8_t(mode & ~kBlinkEnable));
+}
+
+// The EGA's attribute registers are write-only: a read of 3C1h floats (FFh),
+// and FFh without its blink bit would turn the text mode into graphics. The
+// value mode 03h set is known, so it is written without the bit.
+void blinkOffEga() { writeAttributeModeControl(uint8_t(kEgaTextModeControl & ~kBlinkEnable)); }
 
 }  // namespace
 
@@ -98,13 +114,13 @@ void video_set160x100() {
 
     if (combinationAl == 0x1A && (activeDisplay == 7 || activeDisplay == 8)) {
         log_debug("video: VGA adapter detected\n");
-        blinkOff();
+        blinkOffVga();
         video_writeCRTC(kCrtc, 9, 3);
         return;
     }
     if (switches >= 6 && switches <= 11) {
         log_debug("video: EGA adapter detected\n");
-        blinkOff();
+        blinkOffEga();
         video_writeCRTC(kCrtc, 9, (switches == 9 || switches == 11) ? 2 : 1);
         return;
     }

@@ -9,11 +9,10 @@ export const ADAPTERS = { vga: "vgaonly", ega: "ega", cga: "cga" };
 // js-dos's emulators. Only DOSBox-X has processors older than the 386.
 export const BACKENDS = { dosbox: [], dosboxX: ["286", "8086"] };
 
-// Emulated instructions a millisecond. Fewer make frames late (the show takes
-// more timer ticks: 18 more at 30,000); 80,000 saves 7 ticks more, at a third
-// more work for the browser, which must keep up in real time on slower
-// machines than ours (docs/performance.md, "The web page").
-export const CYCLES = 60000;
+// Emulated instructions a millisecond: the least at which no frame of the
+// show is late in DOSBox, 10,250 on VGA, plus a quarter, as scripts/run-dos.sh
+// runs it (docs/performance.md).
+export const CYCLES = 12800;
 
 // The test switches MERIDOV.COM reads from its command tail; nothing else may
 // reach the command line, which is a line of the autoexec.

@@ -145,8 +145,10 @@ const std::vector<OptionSpec>& optionTable() {
     static const std::vector<OptionSpec> table = {
         {"--adapter", ThePc, "display adapter (default vga)",
          oneOf(&Options::adapter, {{"cga", Adapter::Cga}, {"ega", Adapter::Ega}, {"vga", Adapter::Vga}})},
-        {"--ega-switch", ThePc, "EGA switch setting 0-11 (default 9: 350-line colour display)",
-         number("N", &Options::egaSwitch, 0, 11, "a switch setting from 0 to 11")},
+        {"--ega-switch", ThePc, "EGA switch setting 0-9 (default 9: 350-line colour display)",
+         number("N", &Options::egaSwitch, 0, 9,
+                "a switch setting from 0 to 9 (10 and 11 put the EGA on a monochrome display beside a CGA: two "
+                "adapters, which this PC does not model)")},
         {"--time", ThePc, "time of day at power-on (default: the host's local time)",
          timeOfDay("HH:MM:SS[.hh]", &Options::startHundredths)},
         {"--conventional-kb", ThePc, "conventional memory, 160-640 KiB (default 640)",

@@ -2,7 +2,7 @@
 #
 #   dosbox_run FOLDER ADAPTER CYCLES COMMAND...
 #       Mounts FOLDER as C:, runs COMMAND there with its standard output in
-#       OUT.TXT and its exit status (0-3) in RC.TXT, and ends DOSBox.
+#       OUT.TXT and its exit status (0-4) in RC.TXT, and ends DOSBox.
 #   dosbox_batch FOLDER ADAPTER CYCLES  < lines "SUBFOLDER COMMAND..."
 #       The same for several commands in one DOSBox, each in its subfolder
 #       of FOLDER (with its own OUT.TXT and RC.TXT).
@@ -15,35 +15,33 @@
 #       The configuration of a run in a window, as scripts/run-dos.sh plays
 #       the show: FOLDER as C:, the line COMMAND run there, then the end.
 #
-# ADAPTER is cga, ega or vga; CYCLES a fixed count of instructions per
+# ADAPTER is cga, ega, vga or hercules (a monochrome machine); CYCLES a fixed count of instructions per
 # millisecond (the dynamic core). DOSBox sees FOLDER only.
 
-# The cycles scripts/run-dos.sh runs the show at: the least at which no
-# frame of the whole show is late on any adapter, 40,000 on VGA
-# (scripts/measure-dos.sh, docs/performance.md), plus a quarter.
-DOSBOX_CYCLES=${DOSBOX_CYCLES:-50000}
-# scripts/check-dos.sh runs faster: the replay routine's longest steps (a few
-# milliseconds of port accesses) swallow a retrace now and then, as on a real
-# PC, and the shorter the processor's share of them the fewer; at 50,000
-# the show on VGA takes 1.1 % more ticks than its frames at the refresh rate,
-# at 100,000 0.85 %, the emulated PC's figure.
-DOSBOX_JUDGE_CYCLES=${DOSBOX_JUDGE_CYCLES:-100000}
+# The cycles scripts/run-dos.sh, scripts/check-dos.sh and the web page's
+# DOSBox run the show at: the least at which no frame of the whole show is
+# late on any adapter, 10,250 on VGA (scripts/measure-dos.sh,
+# docs/performance.md), plus a quarter.
+DOSBOX_CYCLES=${DOSBOX_CYCLES:-12800}
+DOSBOX_JUDGE_CYCLES=${DOSBOX_JUDGE_CYCLES:-$DOSBOX_CYCLES}
 
 # The refresh rates DOSBox 0.74 shows the 160x100 mode at. VGA and CGA: those
 # of the cards, 28.322 MHz / (900 x 449) and 14.318 MHz / (912 x 262). EGA:
-# 14.318 MHz / (744 x 366), where a real EGA on an Enhanced Color Display
-# runs its 350-line text mode from the 16.257 MHz crystal at 59.70 Hz
-# (docs/faithful-oddities.md).
+# 14.318 MHz / (744 x 366): DOSBox 0.74's mode table selects the 14.318 MHz
+# clock for the 350-line text mode, where a real EGA on an Enhanced Color
+# Display runs it from the 16.257 MHz crystal, 59.7017 Hz (later DOSBox
+# versions select that clock; docs/faithful-oddities.md).
 DOSBOX_VGA_HZ=70.0863
 DOSBOX_CGA_HZ=59.9227
 DOSBOX_EGA_HZ=52.5815
-REAL_EGA_HZ=59.7001
+REAL_EGA_HZ=59.7017
 
 dosbox_machine() {
     case "$1" in
         cga) echo cga ;;
         ega) echo ega ;;
         vga) echo vgaonly ;;
+        hercules) echo hercules ;;
         *) echo "dosbox_machine: no adapter '$1'" >&2; return 1 ;;
     esac
 }
@@ -86,11 +84,17 @@ dosbox_window_conf() {
 }
 
 # The autoexec lines that run one command in the current folder.
-dosbox_command_lines() {
-    printf '%s > OUT.TXT\n' "$*"
+dosbox_command_lines() { dosbox_command_lines_to "" "$@"; }
+
+# The same with OUT.TXT and RC.TXT in the DOS folder PREFIX (C:\SUB\, say).
+dosbox_command_lines_to() {
+    local prefix=$1
+    shift
+    printf '%s > %sOUT.TXT\n' "$*" "$prefix"
     # A false IF still creates the file of its redirection: append, so that
     # RC.TXT ends up holding one line per level reached.
-    printf 'IF ERRORLEVEL %d ECHO %d >> RC.TXT\n' 1 1 2 2 3 3
+    local level
+    for level in 1 2 3 4; do printf 'IF ERRORLEVEL %d ECHO %d >> %sRC.TXT\n' "$level" "$level" "$prefix"; done
 }
 
 # Runs DOSBox on FOLDER with the autoexec lines of standard input.

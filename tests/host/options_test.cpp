@@ -100,6 +100,9 @@ TEST(Options, ErrorsAreOneLineNamingTheOption) {
         // Options that would do nothing in the mode chosen.
         {{"--ega-switch", "3"}, "--ega-switch"},
         {{"--adapter", "cga", "--ega-switch", "3"}, "--ega-switch"},
+        // The EGA on a monochrome display beside a CGA: a second adapter.
+        {{"--adapter", "ega", "--ega-switch", "10"}, "monochrome display beside a CGA"},
+        {{"--adapter", "ega", "--ega-switch", "11"}, "monochrome display beside a CGA"},
         {{"--headless", "--fullscreen"}, "--fullscreen"},
         {{"--terminal", "--scale", "smooth"}, "--scale"},
         {{"--record", "x.mkv", "--mute"}, "--mute"},

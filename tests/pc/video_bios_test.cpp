@@ -179,8 +179,8 @@ TEST(VideoBios, ModeSetUndoesThe160x100Changes) {
             set160x100(m);
             setBiosMode(0x03);
             pc::pokeb(pc::FarPtr{0xB800, 2}, 0xDB);
-            pc::pokeb(pc::FarPtr{0xB800, 3}, 0x8F);  // a blinking white block in cell 1, away from the cursor
-            if (c.adapter != pc::AdapterKind::Cga) {
+            pc::pokeb(pc::FarPtr{0xB800, 3}, 0x8F);   // a blinking white block in cell 1, away from the cursor
+            if (c.adapter == pc::AdapterKind::Vga) {  // the EGA's register is write-only
                 pc::inp(0x3DA);
                 pc::outp(0x3C0, 0x30);                   // attribute mode control, display on
                 EXPECT_EQ(pc::inp(0x3C1) & 0x08, 0x08);  // blink enabled

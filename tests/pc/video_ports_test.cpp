@@ -3,6 +3,7 @@
 // flip-flop. Values after power-on are those of the BIOS's mode 03h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/support/machine_fixture.h"
@@ -26,14 +27,29 @@ void writeCrtc(uint8_t index, uint8_t value) {
     pc::outp(0x3D5, value);
 }
 
-// Reads attribute register `index` the way the program does: status read,
-// index with the palette source bit, data read.
+// Reads attribute register `index` the way a program does on a VGA: status
+// read, index with the palette source bit, data read.
 uint8_t readAttribute(uint8_t index) {
     pc::inp(0x3DA);
     pc::outp(0x3C0, uint8_t(index | 0x20));
     return pc::inp(0x3C1);
 }
 
+// The colour the monitor shows for text attribute `attribute`: a full block
+// (DBh) of it in cell 0 of mode 03h, at the next retrace.
+uint32_t shownColour(pc::Machine& m, uint8_t attribute) {
+    pc::pokeb(pc::FarPtr{pc::kVideoSegment, 0}, 0xDB);
+    pc::pokeb(pc::FarPtr{pc::kVideoSegment, 1}, attribute);
+    m.advanceTo(m.scheduler().scheduledTime(pc::EventId::Retrace));
+    pc::RgbFrame f;
+    m.video().render(f);
+    return f.pixels[0];
+}
+
+constexpr uint32_t kLightGreen = 0x55FF55, kWhite = 0xFFFFFF;
+
+// Palette register 1 gets 3Ah (light green on both adapters' default
+// colours); plane enable (12h) keeps 0Fh, so white stays white.
 TEST(VideoAttributeController, ReadingTheStatusRegisterMakesTheNextWriteAnIndex) {
     for (pc::AdapterKind adapter : {pc::AdapterKind::Ega, pc::AdapterKind::Vga}) {
         SCOPED_TRACE(pc::adapterName(adapter));
@@ -45,31 +61,82 @@ TEST(VideoAttributeController, ReadingTheStatusRegisterMakesTheNextWriteAnIndex)
             pc::outp(0x3C0, 0x01);  // so this is an index, not data for 12h
             pc::outp(0x3C0, 0x3A);  // palette register 1
             pc::outp(0x3C0, 0x20);
-            EXPECT_EQ(readAttribute(0x12), 0x0F);
-            EXPECT_EQ(readAttribute(0x01), 0x3A);
+            EXPECT_EQ(shownColour(m, 0x01), kLightGreen);
+            EXPECT_EQ(shownColour(m, 0x0F), kWhite);
             // Without the status read the flip-flop goes on alternating.
             pc::inp(0x3DA);
             pc::outp(0x3C0, 0x02);
-            pc::outp(0x3C0, 0x05);
+            pc::outp(0x3C0, 0x3A);
             pc::outp(0x3C0, 0x03);  // an index again
-            pc::outp(0x3C0, 0x06);
+            pc::outp(0x3C0, 0x3F);
             pc::outp(0x3C0, 0x20);
-            EXPECT_EQ(readAttribute(0x02), 0x05);
-            EXPECT_EQ(readAttribute(0x03), 0x06);
+            EXPECT_EQ(shownColour(m, 0x02), kLightGreen);
+            EXPECT_EQ(shownColour(m, 0x03), kWhite);
         });
     }
 }
 
-TEST(VideoAttributeController, ADataReadLeavesTheFlipFlopWhereItWas) {
-    for (const auto& [adapter, blinkOn] : {std::pair{pc::AdapterKind::Ega, 0x08}, {pc::AdapterKind::Vga, 0x0C}}) {
-        SCOPED_TRACE(pc::adapterName(adapter));
-        pc::Machine m = machine(adapter);
-        const int modeControl = blinkOn;  // clang 14 lambdas cannot capture structured bindings
+TEST(VideoAttributeController, AVgaDataReadLeavesTheFlipFlopWhereItWas) {
+    pc::Machine m = machine(pc::AdapterKind::Vga);
+    runProgram(m, [&] {
+        EXPECT_EQ(readAttribute(0x10), 0x0C);  // mode 03h: blink on
+        pc::outp(0x3C0, 0x04);                 // data, after the read
+        pc::outp(0x3C0, 0x20);
+        EXPECT_EQ(readAttribute(0x10), 0x04);
+    });
+}
+
+// IBM's EGA drives nothing onto the bus for a read of 3C0h or 3C1h, which
+// floats to FFh, and decodes 3C1h as 3C0h for writes.
+TEST(VideoAttributeController, TheEgasRegistersAreWriteOnlyAt3C0hAnd3C1h) {
+    pc::Machine m = machine(pc::AdapterKind::Ega);
+    runProgram(m, [&] {
+        for (uint8_t index : {0x00, 0x01, 0x10, 0x11, 0x12, 0x13}) {
+            SCOPED_TRACE(int(index));
+            pc::inp(0x3DA);
+            pc::outp(0x3C0, uint8_t(index | 0x20));
+            EXPECT_EQ(pc::inp(0x3C1), 0xFF);
+            EXPECT_EQ(pc::inp(0x3C0), 0xFF);
+        }
+        pc::inp(0x3DA);
+        pc::outp(0x3C1, 0x01);  // an index through 3C1h
+        pc::outp(0x3C0, 0x3A);  // its data through 3C0h
+        pc::outp(0x3C1, 0x02);  // the flip-flop counts both ports
+        pc::outp(0x3C1, 0x3A);
+        pc::outp(0x3C1, 0x20);
+        EXPECT_EQ(shownColour(m, 0x01), kLightGreen);
+        EXPECT_EQ(shownColour(m, 0x02), kLightGreen);
+    });
+}
+
+// Blink turned off by reading the mode control register back: on the EGA
+// the read gives FFh, FFh without bit 3 is F7h, of which the register keeps
+// 07h: graphics, monochrome attributes, line graphics. Mode 03h's black
+// screen of half blocks (DEh on 00h) then shows as stripes of 2-bit pixels.
+TEST(VideoAttributeController, ABlinkOffByReadingBackStripesTheEgasScreen) {
+    for (bool readBack : {true, false}) {
+        SCOPED_TRACE(readBack ? "read back" : "written");
+        pc::Machine m = machine(pc::AdapterKind::Ega);
         runProgram(m, [&] {
-            EXPECT_EQ(readAttribute(0x10), modeControl);   // mode 03h: blink on
-            pc::outp(0x3C0, uint8_t(modeControl & 0xF7));  // data, after the read
+            const std::span<uint8_t> screen = pc::bytes(pc::FarPtr{pc::kVideoSegment, 0}, 0x8000);
+            for (size_t i = 0; i < screen.size(); i += 2) {
+                screen[i] = 0xDE;
+                screen[i + 1] = 0x00;
+            }
+            pc::inp(0x3DA);
+            pc::outp(0x3C0, 0x10);
+            const uint8_t mode = readBack ? pc::inp(0x3C1) : uint8_t(0x08);
+            pc::inp(0x3DA);
+            pc::outp(0x3C0, 0x10);
+            pc::outp(0x3C0, uint8_t(mode & 0xF7));
             pc::outp(0x3C0, 0x20);
-            EXPECT_EQ(readAttribute(0x10), modeControl & 0xF7);
+            m.advanceTo(m.scheduler().scheduledTime(pc::EventId::Retrace));
+            pc::RgbFrame f;
+            m.video().render(f);
+            const size_t lit =
+                size_t(std::count_if(f.pixels.begin(), f.pixels.end(), [](uint32_t p) { return p != 0; }));
+            if (readBack) EXPECT_GT(lit, f.pixels.size() / 4);
+            else EXPECT_LE(lit, 16u);  // the cursor's lines only
         });
     }
 }

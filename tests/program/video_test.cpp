@@ -52,10 +52,16 @@ pc::Machine machineWith(pc::AdapterKind adapter, int egaSwitch = 9) {
     return pc::Machine(config);
 }
 
-// Blinking off through the attribute controller, then the row height.
-std::vector<PortAccess> egaVgaSequence(uint8_t modeControl, uint8_t maxScanLine) {
+// Blinking off through the attribute controller, then the row height. The
+// VGA's mode control register is read back and written without its blink
+// bit; the EGA's, write-only, gets mode 03h's 08h without it.
+std::vector<PortAccess> vgaSequence(uint8_t modeControl, uint8_t maxScanLine) {
     return {{0x3DA, 0, false},   {0x3C0, 0x10, true}, {0x3C1, modeControl, false},
             {0x3DA, 0, false},   {0x3C0, 0x10, true}, {0x3C0, uint8_t(modeControl & 0xF7), true},
+            {0x3C0, 0x20, true}, {0x3D4, 0x09, true}, {0x3D5, maxScanLine, true}};
+}
+std::vector<PortAccess> egaSequence(uint8_t maxScanLine) {
+    return {{0x3DA, 0, false},   {0x3C0, 0x10, true}, {0x3C0, 0x00, true},
             {0x3C0, 0x20, true}, {0x3D4, 0x09, true}, {0x3D5, maxScanLine, true}};
 }
 
@@ -84,14 +90,18 @@ TEST_P(Video160x100Branch, ProgramsExactlyItsRegisters) {
         EXPECT_EQ(seen, kCgaSequence);
         return;
     }
-    // Status reads carry whatever the beam is doing; the mode control
-    // register read back is the one mode 03h set, blink on.
+    // Status reads carry whatever the beam is doing.
+    for (PortAccess& a : seen)
+        if (a.port == 0x3DA) a.value = 0;
+    if (b.adapter == pc::AdapterKind::Ega) {
+        EXPECT_EQ(seen, egaSequence(*b.maxScanLine));
+        return;
+    }
+    // The mode control register read back is the one mode 03h set, blink on.
     ASSERT_GE(seen.size(), 3u);
     const uint8_t modeControl = seen[2].value;
     EXPECT_EQ(modeControl & 0x08, 0x08);
-    for (PortAccess& a : seen)
-        if (a.port == 0x3DA) a.value = 0;
-    EXPECT_EQ(seen, egaVgaSequence(modeControl, *b.maxScanLine));
+    EXPECT_EQ(seen, vgaSequence(modeControl, *b.maxScanLine));
 }
 
 // An EGA on a CGA-type display (switches 0 to 5) goes the CGA way.

@@ -75,7 +75,7 @@ function storageKept(page) {
 }
 
 describe("the page", () => {
-    for (const adapter of ["vga", "cga"]) {
+    for (const adapter of ["vga", "ega", "cga"]) {
         test(`starts by itself with ?autostart&adapter=${adapter} and shows the group logo within 30 s`,
             { timeout: 60_000 }, async () => {
                 const opened = await openPage(browser, server.origin, query({ autostart: true, adapter }));
@@ -99,29 +99,6 @@ describe("the page", () => {
                 }
             });
     }
-
-    // A difference between DOSBox and our PC that the frames do not show: the
-    // program reads the attribute mode control register back through 3C1h to
-    // clear its blink bit. DOSBox's EGA answers FFh there, as an EGA, whose
-    // attribute registers are write-only, leaves the bus; ours answers as a
-    // VGA does (docs/faithful-oddities.md). Written back without its blink
-    // bit, FFh turns the attribute controller to graphics, and the page shows
-    // stripes over the whole screen where the logo stands on black.
-    test("with ?adapter=ega DOSBox shows stripes over the whole screen, not the logo", { timeout: 60_000 }, async () => {
-        const opened = await openPage(browser, server.origin, query({ autostart: true, adapter: "ega" }));
-        try {
-            let sample = null;
-            for (let second = 0; second < 20 && !(sample?.top > 10); second++) {
-                await opened.page.waitForTimeout(1000);
-                sample = await samplePicture(opened.page);
-            }
-            await opened.page.screenshot({ path: join(ARTEFACTS, "page-ega.png") });
-            assert.ok(sample?.top > 10, `the top of the screen is dark: ${JSON.stringify(sample)}`);
-            assert.deepEqual(opened.problems, []);
-        } finally {
-            await opened.context.close();
-        }
-    });
 
     test("waits for a click, with the adapter of ?adapter chosen, then starts with sound", { timeout: 60_000 }, async () => {
         const opened = await openPage(browser, server.origin, query({ adapter: "ega" }));
