@@ -1,7 +1,7 @@
 // The DOS build's assembly routines against their C++ twins, byte for byte:
 // each twin runs on the emulated PC, its assembly on a real-mode 386 given
 // the same memory, with the arguments the DOS build's interfaces hand it
-// (dos/routines.cpp); then both address spaces must agree everywhere but
+// (dos/twins/routines.cpp); then both address spaces must agree everywhere but
 // the assembly's own two segments (its code, data and stack; the
 // rotozoom's tiled texture). The cases are every frame of the show's
 // parameters, as the effects work them out, and the edges of their ranges.
@@ -13,7 +13,7 @@
 #include <random>
 #include <sstream>
 
-#include "dos/routines.h"
+#include "dos/twins/routines.h"
 #include "src/chkbrda.h"
 #include "src/imagea.h"
 #include "src/kefmov.h"
@@ -82,7 +82,7 @@ void expectTwins(pc::Machine& m, const std::string& what, const std::function<vo
     EXPECT_EQ(firstDifference(snapshot(m), cpu.memory()), "");
 }
 
-// The DOS build's arguments for each routine (dos/routines.cpp).
+// The DOS build's arguments for each routine (dos/twins/routines.cpp).
 void assemblyPlasma(RealMode& cpu, FarPtr screen, uint16_t firstRow, FarPtr window0, FarPtr window1, bool dissolving,
                     uint8_t level) {
     uint8_t masks[16];

@@ -1,6 +1,6 @@
 // scroll_vertical's block move (scrollv) in 16-bit code: one REP MOVSW from
 // the picture to video memory.
-#include "dos/routine.inc"
+#include "dos/twins/routine.inc"
 
     .code16
     .section .text16.scrollv, "ax"

@@ -6,7 +6,7 @@
 // value modulo 128 texels counting, is the byte at (v_high << 8) | u_high:
 // two byte moves make the index. Per pixel pair: two texel fetches, four
 // additions, one shift, one OR and one store, unrolled by 16 pairs.
-#include "dos/routine.inc"
+#include "dos/twins/routine.inc"
 
     .code16
     .section .text16.rotzooma, "ax"

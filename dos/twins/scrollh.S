@@ -1,6 +1,6 @@
 // scroll_horizontal's block move (scrollh) in 16-bit code: one REP MOVSW of
 // 79 cells a row, lowest address first, in video memory.
-#include "dos/routine.inc"
+#include "dos/twins/routine.inc"
 
     .code16
     .section .text16.scrollh, "ax"

@@ -8,7 +8,7 @@
 // the right sum's bit 8 comes back through RCR, so the right value keeps
 // its fifth bit. A mask per pixel (F0h/FFh shown, 00h black) makes the
 // dissolve; unrolled by 16 pairs.
-#include "dos/routine.inc"
+#include "dos/twins/routine.inc"
 
     .code16
     .section .text16.plasmaa, "ax"

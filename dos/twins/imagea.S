@@ -1,7 +1,7 @@
 // The pictures' pixel-pair loop (imagea) in 16-bit code: 8086 instructions
 // and the 80186's shift by an immediate. A pair is one word read, one AND
 // with the colour in both halves, the shift, the OR and one store.
-#include "dos/routine.inc"
+#include "dos/twins/routine.inc"
 
     .code16
     .section .text16.imagea, "ax"

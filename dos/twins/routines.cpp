@@ -1,6 +1,6 @@
 // The C++ interfaces of the hand-tuned routines over their assembly
 // (routines.h): what the effects call in the DOS build.
-#include "dos/routines.h"
+#include "dos/twins/routines.h"
 
 #include "dos/testing.h"
 #include "src/chkbrda.h"

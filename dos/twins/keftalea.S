@@ -3,7 +3,7 @@
 // inside the loop. Both windows lie in the picture's segment (DS), one
 // pointer each; per pixel pair: one word and two bytes read, two byte
 // additions, the shift, the OR, one store; unrolled by 16 pairs.
-#include "dos/routine.inc"
+#include "dos/twins/routine.inc"
 
     .code16
     .section .text16.keftalea, "ax"

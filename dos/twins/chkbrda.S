@@ -3,7 +3,7 @@
 // against the threshold comes as 16 masks (FFh shown, 00h black), so a
 // pixel pair is one word read, one AND with its two masks, the shift, the
 // OR and one store.
-#include "dos/routine.inc"
+#include "dos/twins/routine.inc"
 
     .code16
     .section .text16.chkbrda, "ax"
