@@ -1,0 +1,84 @@
+#include "web/src/dos_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/layout.h"
+
+namespace web {
+
+namespace {
+
+constexpr int kColumns = 80, kRows = 25;
+constexpr uint8_t kGreyOnBlack = 0x07;
+constexpr uint16_t kCrtcIndex = 0x3D4, kCrtcData = 0x3D5;
+constexpr uint8_t kCursorHigh = 0x0E, kCursorLow = 0x0F;
+
+// DOS's console as the BIOS teletype runs it: CR, LF, backspace, wrap at
+// the last column, scroll at the last row.
+class Teletype {
+public:
+    explicit Teletype(pc::Memory& memory) : memory_(memory) {}
+
+    void write(char c) {
+        switch (c) {
+            case '\r': column_ = 0; return;
+            case '\n': newLine(); return;
+            case '\b': column_ = std::max(column_ - 1, 0); return;
+            default: break;
+        }
+        put(row_, column_, uint8_t(c));
+        if (++column_ == kColumns) {
+            column_ = 0;
+            newLine();
+        }
+    }
+    int position() const { return row_ * kColumns + column_; }
+
+private:
+    void put(int row, int column, uint8_t character) {
+        const uint32_t at = pc::layout::kVideoMemory + uint32_t(row * kColumns + column) * 2;
+        memory_.write8(at, character);
+        memory_.write8(at + 1, kGreyOnBlack);
+    }
+    void newLine() {
+        if (row_ + 1 < kRows) {
+            ++row_;
+            return;
+        }
+        const auto screen = memory_.span(pc::layout::kVideoMemory, kColumns * kRows * 2);
+        std::memmove(screen.data(), screen.data() + kColumns * 2, size_t(kColumns * (kRows - 1) * 2));
+        for (int column = 0; column < kColumns; ++column) put(kRows - 1, column, ' ');
+    }
+
+    pc::Memory& memory_;
+    int row_ = 0, column_ = 0;
+};
+
+}  // namespace
+
+pc::RgbFrame dosScreen(const pc::MachineConfig& config, std::string_view text) {
+    pc::Machine machine(config);
+    Teletype console(machine.memory());
+    for (char c : text) {
+        if (c == '\n') console.write('\r');  // a text stream's newline is CR LF on DOS
+        console.write(c);
+    }
+    const int cursor = console.position();
+    machine.out(kCrtcIndex, kCursorHigh);
+    machine.out(kCrtcData, uint8_t(cursor >> 8));
+    machine.out(kCrtcIndex, kCursorLow);
+    machine.out(kCrtcData, uint8_t(cursor));
+    // A retrace takes the frame the picture is rendered from.
+    machine.video().keepFrames(true);
+    const uint64_t before = machine.video().retraces();
+    for (pc::Time t = machine.scheduler().now(); machine.video().retraces() == before;) {
+        t += pc::fromMicroseconds(1000);
+        machine.advanceTo(t);
+    }
+    pc::RgbFrame frame;
+    machine.video().render(frame);
+    return frame;
+}
+
+}  // namespace web

@@ -1,0 +1,17 @@
+// The text screen after the program has returned to DOS: what it printed,
+// as DOS's console writes it into video memory of text mode 03h (which the
+// program leaves the adapter in), shown by the same emulated adapter.
+#pragma once
+
+#include <string_view>
+
+#include "pc/machine.h"
+#include "pc/video.h"
+
+namespace web {
+
+// The screen of a PC like `config`'s showing `text` from its top left
+// corner, with the cursor after it.
+pc::RgbFrame dosScreen(const pc::MachineConfig& config, std::string_view text);
+
+}  // namespace web
