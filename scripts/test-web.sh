@@ -11,4 +11,4 @@ scripts/build-web.sh
 [ -x build/release/meridovante ] || scripts/setup.sh release
 export MERIDOVANTE_WEB=$PWD/build/web MERIDOVANTE_NATIVE=$PWD/build/release/meridovante \
     MERIDOVANTE_ARTEFACTS=$PWD/build/web-test CHROMIUM=${CHROMIUM:-$(command -v chromium)}
-exec node --test --test-reporter=spec web/test/browser.test.mjs
+exec node --test --test-reporter=spec web/test/player.test.mjs web/test/browser.test.mjs

@@ -92,7 +92,7 @@ function checkEmulatorsAreThePackage() {
 
 function fillTemplate(text, values) {
     return text.replace(/@([A-Z_]+)@/g, (whole, key) => {
-        if (!(key in values)) fail(`unknown template key ${whole}`);
+        if (!Object.hasOwn(values, key)) fail(`unknown template key ${whole}`);
         return values[key];
     });
 }
@@ -118,14 +118,20 @@ const PAGE_FILES = ["player.js", "show.js", "keys.js", "png.js", "parameters.js"
     "dos.js", "dosbox-conf.js", "meridovante.css"];
 const MODULE_FILES = ["meridovante-pc.js", "meridovante-pc.wasm", "meridovante-pc.data"];
 const sources = [...PAGE_FILES.map((file) => join(here, file)), ...MODULE_FILES.map((file) => join(args.module, file))];
-for (const source of sources) {
+const read = (source) => {
     try {
-        copyFileSync(source, join(args.out, source.split("/").pop()));
+        return readFileSync(source);
     } catch (error) {
-        fail(`cannot copy ${source}: ${error.message}`);
+        return fail(`cannot read ${source}: ${error.message}`);
     }
+};
+const pageHash = hashOf(Buffer.concat(sources.map(read)));
+for (const source of sources) {
+    const name = source.split("/").pop();
+    const bytes = read(source);
+    // The player's modules name each other with the hash.
+    writeFileSync(join(args.out, name), name === "player.js" ? fillTemplate(bytes.toString("utf8"), { PAGE_HASH: pageHash }) : bytes);
 }
-const pageHash = hashOf(Buffer.concat(sources.map((source) => readFileSync(source))));
 
 const values = {
     BUNDLE: bundleName,

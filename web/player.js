@@ -4,11 +4,14 @@
 //   ?adapter=vga|ega|cga   ?autostart   ?effect=NAME   ?time=HH:MM:SS[.hh]
 //   ?scale=integer|smooth  ?test[=captures]
 
+// The build puts a hash of the site's files into every URL between them, so
+// that a rebuilt site never pairs with a file the browser cached before.
+import { KEY_HELP, playerAction, scanCodes } from "./keys.js?v=@PAGE_HASH@";
+import { choices, readParameters, startOnce } from "./parameters.js?v=@PAGE_HASH@";
+import { encodePng } from "./png.js?v=@PAGE_HASH@";
+import { OSCILLATOR_HZ, Show } from "./show.js?v=@PAGE_HASH@";
+
 const version = new URL(import.meta.url).search;
-const { readParameters, startOnce, choices } = await import(`./parameters.js${version}`);
-const { Show, OSCILLATOR_HZ } = await import(`./show.js${version}`);
-const { playerAction, scanCodes, KEY_HELP } = await import(`./keys.js${version}`);
-const { encodePng } = await import(`./png.js${version}`);
 
 const $ = (id) => document.getElementById(id);
 

@@ -79,7 +79,7 @@ export function rgbHash(rgba) {
     let low = 0x84222325, high = 0xcbf29ce4;  // 0xcbf29ce484222325
     for (let i = 0; i < rgba.length; i++) {
         if ((i & 3) === 3) continue;
-        low ^= rgba[i];
+        low = (low ^ rgba[i]) >>> 0;
         // times 0x100000001b3, in 32-bit halves
         const lowTimes = low * 0x1b3;
         const carry = Math.floor(lowTimes / 0x100000000);

@@ -137,7 +137,7 @@ console.log(`start-up, navigation to the first picture of the demo (${RUNS} runs
 for (const backend of ["dosbox", "dosboxX"]) {
     const seconds = [];
     for (let i = 0; i < RUNS; i++) {
-        const opened = await openPage(browser, server.origin, `?autostart&backend=${backend}`);
+        const opened = await openPage(browser, server.origin, `dos.html?autostart&backend=${backend}`);
         seconds.push(await firstLogo(opened));
         await opened.context.close();
     }

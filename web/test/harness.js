@@ -90,13 +90,13 @@ export function soundCheck(page) {
     return page.evaluate(() => window.__soundCheck());
 }
 
-// What the viewer sees: the canvas js-dos draws into, shrunk to 64x48, as
+// What the viewer sees: the canvas js-dos draws into (or the player's), shrunk to 64x48, as
 // mean brightness (0-255) of all of it, of its top eighth and of its middle
 // third, a hash of its pixels, and its size beside the stage's; null before
 // the emulator draws.
 export function samplePicture(page) {
     return page.evaluate(() => {
-        const canvas = document.querySelector("#screen canvas");
+        const canvas = document.querySelector("#screen canvas") ?? document.querySelector("canvas#screen");
         if (!canvas || canvas.width === 0) return null;
         const small = document.createElement("canvas");
         small.width = 64;
@@ -124,10 +124,11 @@ export function samplePicture(page) {
     });
 }
 
-// A fresh page (its own context: no storage from another test) recording
-// console errors, uncaught exceptions and requests to any other origin.
-export async function openPage(browser, origin, query) {
-    const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+// A fresh page (its own context: no storage from another test) at `path`
+// (with its query) recording console errors, uncaught exceptions and
+// requests to any other origin. `contextOptions` for playwright's newContext.
+export async function openPage(browser, origin, path, contextOptions = {}) {
+    const context = await browser.newContext({ viewport: { width: 960, height: 760 }, ...contextOptions });
     const page = await context.newPage();
     await page.addInitScript(tapTheSound);
     const problems = [];
@@ -154,6 +155,6 @@ export async function openPage(browser, origin, query) {
         if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
     });
     const navigationStart = Date.now();
-    await page.goto(`${origin}/${query}`);
+    await page.goto(`${origin}/${path}`);
     return { page, context, problems, requests, transfers, navigationStart };
 }
