@@ -6,6 +6,7 @@
 import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
+import { gzipSync } from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { EXIT_CODE_BATCH, dosboxConf, exitCodeBatch } from "./dosbox-conf.js";
@@ -114,8 +115,10 @@ writeFileSync(join(args.out, bundleName), bundle);
 // The pages' own files, and the module's. Every URL between them carries a
 // hash of them all, so that a rebuilt site never pairs with a file the
 // browser cached from an older one.
-const PAGE_FILES = ["player.js", "show.js", "keys.js", "png.js", "parameters.js", "sound-worklet.js", "look-ahead.js",
-    "dos.js", "dosbox-conf.js", "meridovante.css"];
+const PAGE_FILES = ["player.js", "show.js", "pc-module.js", "keys.js", "png.js", "parameters.js", "sound-worklet.js",
+    "look-ahead.js", "dos.js", "dosbox-conf.js", "meridovante.css"];
+// The modules that name each other with the hash.
+const HASHED_IMPORTS = ["player.js", "show.js", "look-ahead.js"];
 const MODULE_FILES = ["meridovante-pc.js", "meridovante-pc.wasm", "meridovante-pc.data"];
 const sources = [...PAGE_FILES.map((file) => join(here, file)), ...MODULE_FILES.map((file) => join(args.module, file))];
 const read = (source) => {
@@ -129,8 +132,14 @@ const pageHash = hashOf(Buffer.concat(sources.map(read)));
 for (const source of sources) {
     const name = source.split("/").pop();
     const bytes = read(source);
-    // The player's modules name each other with the hash.
-    writeFileSync(join(args.out, name), name === "player.js" ? fillTemplate(bytes.toString("utf8"), { PAGE_HASH: pageHash }) : bytes);
+    if (HASHED_IMPORTS.includes(name)) {
+        writeFileSync(join(args.out, name), fillTemplate(bytes.toString("utf8"), { PAGE_HASH: pageHash }));
+    } else if (name.endsWith(".data")) {
+        // Sent gzipped whatever the server does: the page unpacks it (web/pc-module.js).
+        writeFileSync(join(args.out, `${name}.gz`), gzipSync(bytes, { level: 9 }));
+    } else {
+        writeFileSync(join(args.out, name), bytes);
+    }
 }
 
 const values = {
@@ -152,6 +161,7 @@ for (const name of readdirSync(args.out, { recursive: true })) {
     const stat = statSync(join(args.out, name));
     if (stat.isFile()) total += stat.size;
 }
-const moduleBytes = MODULE_FILES.reduce((sum, file) => sum + statSync(join(args.out, file)).size, 0);
+const moduleBytes = MODULE_FILES.map((file) => (file.endsWith(".data") ? `${file}.gz` : file))
+    .reduce((sum, file) => sum + statSync(join(args.out, file)).size, 0);
 console.log(`build-web: ${args.out}: the player (module ${(moduleBytes / 1e6).toFixed(2)} MB), ` +
     `${bundleName} (${bundle.length} bytes) with js-dos ${versions.jsDos}, ${(total / 1e6).toFixed(2)} MB in all`);

@@ -3,11 +3,13 @@
 // sound synthesis and no keys, and at the frame before each effect's first
 // it sends the page a copy of its whole state. After the last effect's it
 // has nothing more to do and ends.
-//   {module: URL of the module's script, version, args: the run's options}
+//   {module: URL of the module's script, version, args: the run's settings,
+//    last: the last effect's first frame}
 // It sends {snapshot: {first, state}}, {message}, and {done}.
 
+import { createPc } from "./pc-module.js?v=@PAGE_HASH@";
+
 self.onmessage = async ({ data: { module, version, args, last } }) => {
-    const { default: createModule } = await import(module);
     const page = {
         begin() {},
         retrace(_, wakeUp) { wakeUp(0); },
@@ -25,9 +27,8 @@ self.onmessage = async ({ data: { module, version, args, last } }) => {
         ended() { self.postMessage({ done: true }); },
         message(text) { self.postMessage({ message: text }); },
     };
-    const instance = await createModule({
+    const instance = await createPc(module, version, {
         page,
-        locateFile: (path) => new URL(`${path}${version}`, module).href,
         print: () => {},
         printErr: (text) => self.postMessage({ message: text }),
     });

@@ -81,9 +81,9 @@ class Player {
 
     async start() {
         const { settings } = this;
-        const args = ["--adapter", settings.adapter, "--time", settings.time ?? localTime()];
         const role = settings.test === "captures" ? "unpaced" : "viewer";
-        if (role === "unpaced") args.push("--summary", "/out/summary.txt", "--wav", "/out/show.wav");
+        // As web/src/main.cpp takes them.
+        const args = [settings.adapter, settings.time ?? localTime(), ...(role === "unpaced" ? ["captures"] : [])];
         this.canvas.classList.toggle("smooth", settings.scale === "smooth");
         this.show = new Show({
             canvas: this.canvas,

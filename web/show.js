@@ -12,6 +12,8 @@
 // any display rate. Retraces that come faster than the display's frames
 // are dropped (their lines are still drawn, under the next picture).
 
+import { createPc } from "./pc-module.js?v=@PAGE_HASH@";
+
 export const OSCILLATOR_HZ = 14318180;
 export const SOUND_RATE = 49716;
 export const SAMPLE_PERIOD = 288;  // oscillator periods per AdLib sample
@@ -133,10 +135,8 @@ export class Show {
     // Loads the module and starts the run (and the look-ahead beside it),
     // from power-on or at the effect named `effect`.
     async start(effect, folders = []) {
-        const { default: createModule } = await import(this.moduleUrl + this.version);
-        this.module = await createModule({
+        this.module = await createPc(new URL(this.moduleUrl, location.href).href, this.version, {
             page: this.pageInterface(),
-            locateFile: (path) => new URL(`${path}${this.version}`, new URL(this.moduleUrl, location.href)).href,
             print: (text) => console.log(text),
             printErr: (text) => console.warn(text),
         });
@@ -166,7 +166,7 @@ export class Show {
         };
         this.worker.onerror = (event) => console.error(`look-ahead: ${event.message}`);
         this.worker.postMessage({
-            module: new URL(this.moduleUrl + this.version, location.href).href,
+            module: new URL(this.moduleUrl, location.href).href,
             version: this.version,
             args: this.args,
             last: this.effects.at(-1).first,

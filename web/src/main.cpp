@@ -1,11 +1,11 @@
 // The WebAssembly module's entry. The page calls main with the role of this
-// instance and the run's options, as the command line spells them:
-//   viewer|look-ahead|unpaced [OPTION...]
-// The data folder is the module's file system root, which holds data/.
+// instance and the run's settings (runOptions below). The data folder is the
+// module's file system root, which holds data/.
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -76,20 +76,48 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_effects() {
 // The end of the heap: the module's memory above it holds nothing.
 extern "C" EMSCRIPTEN_KEEPALIVE uintptr_t web_memory_top() { return uintptr_t(sbrk(0)); }
 
-int main(int argc, char** argv) {
-    const std::optional<web::Role> role = argc > 1 ? roleNamed(argv[1]) : std::nullopt;
-    if (!role) {
-        web_message("the module's first word is its role: viewer, look-ahead or unpaced");
-        return host::kExitBadOptions;
+// The words the page starts a run with (it has checked its own parameters):
+//   ROLE ADAPTER TIME [captures]
+// ROLE: viewer, look-ahead or unpaced; ADAPTER: vga, ega or cga; TIME: the
+// time of day at power-on, HH:MM:SS.hh; captures: --summary and --wav into
+// /out/summary.txt and /out/show.wav.
+std::optional<host::Options> runOptions(const std::vector<std::string_view>& words, std::string& error) {
+    if (words.size() < 3 || words.size() > 4 || (words.size() == 4 && words[3] != "captures")) {
+        error = "the module takes ROLE ADAPTER TIME [captures]";
+        return std::nullopt;
     }
-    const host::ParseResult parsed = host::parseOptions(std::vector<std::string>(argv + 2, argv + argc));
-    if (!parsed.error.empty()) {
-        web_message(parsed.error.c_str());
-        return host::kExitBadOptions;
+    host::Options options;
+    bool known = false;
+    for (pc::AdapterKind kind : {pc::AdapterKind::Vga, pc::AdapterKind::Ega, pc::AdapterKind::Cga}) {
+        if (pc::adapterName(kind) == words[1]) {
+            options.adapter = kind;
+            known = true;
+        }
     }
-    host::Options options = parsed.options;
+    options.startHundredths = host::parseTimeOfDay(std::string(words[2]));
+    if (!known || !options.startHundredths) {
+        error = "no adapter " + std::string(words[1]) + " or time of day " + std::string(words[2]);
+        return std::nullopt;
+    }
+    if (words.size() == 4) {
+        options.summaryPath = "/out/summary.txt";
+        options.wavPath = "/out/show.wav";
+    }
     options.folder = "/";
     options.frontEnd = host::FrontEndKind::Window;
+    return options;
+}
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const std::optional<web::Role> role = words.empty() ? std::nullopt : roleNamed(words[0]);
+    std::string error;
+    const std::optional<host::Options> parsed = role ? runOptions(words, error) : std::nullopt;
+    if (!parsed) {
+        web_message(role ? error.c_str() : "the module's first word is its role: viewer, look-ahead or unpaced");
+        return host::kExitBadOptions;
+    }
+    const host::Options& options = *parsed;
     web::useFrontEnd(std::make_unique<web::WebFrontEnd>(*role));
 
     char* text = nullptr;
