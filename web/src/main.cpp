@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
