@@ -11,7 +11,9 @@
 # its tarball only src/nukedopl.c and src/nukedopl.h are taken out, into
 # build/web-chip/adplug/. Nothing else of that package is unpacked.
 #
-# Builds the DOS build first when build/dos/MERIDOV.COM is missing, and
+# The text screen after the show uses the demo's font, made by a native
+# mkdata (build/demo). Builds the DOS build first when build/dos/MERIDOV.COM
+# is missing, and
 # installs js-dos and the browser tests' driver from web/package-lock.json
 # (npm ci) when web/node_modules does not hold exactly that.
 set -euo pipefail
@@ -50,9 +52,17 @@ if [ ! -f "$chip/nukedopl.c" ] || [ ! -f "$chip/nukedopl.h" ]; then
     done
 fi
 
+# A native mkdata (the demo preset's, the program's build alone), which
+# makes the font of the text screen after the show.
+if [ ! -x build/demo/mkdata ]; then
+    install_packages build-essential pkg-config libsdl2-dev libadplug-dev libpng-dev libncurses-dev
+    cmake --preset demo >/dev/null
+fi
+cmake --build --preset demo --target mkdata -j"$(($(nproc) < 8 ? $(nproc) : 8))" >/dev/null
+
 # The player's module. Debian's emcc finds its JavaScript parser through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-[ -f build/web-module/CMakeCache.txt ] || cmake --preset web >/dev/null
+cmake --preset web >/dev/null
 cmake --build --preset web -j"$(($(nproc) < 8 ? $(nproc) : 8))" >/dev/null
 
 if [ ! -f build/dos/MERIDOV.COM ]; then

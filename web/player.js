@@ -24,6 +24,7 @@ const TESTS = choices({ "": "the test interface", captures: "an unpaced run writ
 const VOLUME_STEP_DB = 3;
 const LOWEST_VOLUME = 20;  // steps down
 const CONTROLS_STAY = 2500;  // ms after the last touch or move
+const CONTROLS_WIDTH = 360;  // CSS pixels the controls need
 const SAID_FOR = 2000;
 
 function checkTime(text) {
@@ -123,6 +124,13 @@ class Player {
             this.settings.scale === "integer");
         Object.assign(this.canvas.style, {
             left: `${box.x / ratio}px`, top: `${box.y / ratio}px`, width: `${box.w / ratio}px`, height: `${box.h / ratio}px`,
+        });
+        // The controls over the bottom of the picture, or of the stage where the picture is too narrow for them.
+        const wide = box.w / ratio >= CONTROLS_WIDTH;
+        Object.assign($("controls").style, {
+            left: wide ? `${box.x / ratio}px` : "0px",
+            width: wide ? `${box.w / ratio}px` : "100%",
+            bottom: `${stage.height - (box.y + box.h) / ratio}px`,
         });
     }
 
@@ -313,9 +321,9 @@ class Player {
         const { show } = this;
         if (!show) return;
         const playing = !show.paused;
-        $("playpause").textContent = playing ? "❚❚" : "▶";
+        $("playpause").classList.toggle("paused", !playing);
         $("playpause").setAttribute("aria-label", playing ? "Pause" : "Play");
-        $("mute").textContent = this.silent ? "🔇" : "🔊";
+        $("mute").classList.toggle("silent", this.silent);
         $("mute").setAttribute("aria-label", this.silent ? "Sound on" : "Sound off");
         $("fullscreen").setAttribute("aria-label", document.fullscreenElement ? "Leave full screen" : "Full screen");
         const frame = show.shown.frame;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/window_art.h"
 #include "pc/layout.h"
 
 namespace web {
@@ -55,6 +56,27 @@ private:
     int row_ = 0, column_ = 0;
 };
 
+// The demo font's glyph for `c` (its upper case for a lower-case letter), or
+// null where it has none.
+const uint8_t* glyphOf(char c) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c <= ' ' || c > host::art::kFontLast) return nullptr;
+    return host::art::kFont[c - host::art::kFontFirst];
+}
+
+// Draws `glyph` (8x8 dots) over the cell at `column`, `row` of a text
+// screen of kColumns x kRows cells, in the text's colour: the first eight
+// dots of a wider cell, each glyph row over its share of the cell's lines.
+void drawGlyph(pc::RgbFrame& frame, int column, int row, const uint8_t* glyph, uint32_t ink) {
+    const int cellWidth = frame.width / kColumns, cellHeight = frame.height / kRows;
+    const int dotWidth = std::max(1, cellWidth / 9);
+    for (int y = 0; y < cellHeight; ++y) {
+        const uint8_t bits = glyph[y * 8 / cellHeight];
+        uint32_t* line = &frame.pixels[size_t(row * cellHeight + y) * size_t(frame.width) + size_t(column * cellWidth)];
+        for (int x = 0; x < cellWidth; ++x) line[x] = x / dotWidth < 8 && (bits & (0x80 >> (x / dotWidth))) ? ink : 0;
+    }
+}
+
 }  // namespace
 
 pc::RgbFrame dosScreen(const pc::MachineConfig& config, std::string_view text) {
@@ -78,6 +100,19 @@ pc::RgbFrame dosScreen(const pc::MachineConfig& config, std::string_view text) {
     }
     pc::RgbFrame frame;
     machine.video().render(frame);
+    // The letters over the boxes the adapter drew for them, in the box's colour.
+    const auto screen = machine.memory().span(pc::layout::kVideoMemory, kColumns * kRows * 2);
+    for (int cell = 0; cell < kColumns * kRows; ++cell) {
+        const uint8_t* glyph = glyphOf(char(screen[size_t(cell) * 2]));
+        if (!glyph) continue;
+        const int cellWidth = frame.width / kColumns, cellHeight = frame.height / kRows;
+        uint32_t ink = 0;
+        const int column = cell % kColumns, row = cell / kColumns;
+        for (int y = 0; y < cellHeight && !ink; ++y)
+            for (int x = 0; x < cellWidth && !ink; ++x)
+                ink = frame.pixels[size_t(row * cellHeight + y) * size_t(frame.width) + size_t(column * cellWidth + x)];
+        drawGlyph(frame, column, row, glyph, ink);
+    }
     return frame;
 }
 

@@ -256,6 +256,7 @@ describe("the player page", () => {
                 assert.equal(await page.locator("#controls").isVisible(), false, "the controls before a tap");
                 await page.tap("#screen");
                 await page.waitForSelector("#controls.shown");
+                await page.waitForTimeout(300);  // faded in
                 await page.screenshot({ path: join(ARTEFACTS, "player-phone.png") });
                 await page.tap("#playpause");
                 await player.until((s) => s.paused, 5, "the pause button");
