@@ -370,6 +370,8 @@ class Player {
                 dropped: show.dropped,
                 underruns: show.underruns,
                 soundDelay: show.soundDelay,
+                offset: show.lastOffset ?? null,
+                audio: show.sound?.context.state ?? "none",
                 firstPicture: show.firstPicture,
                 ended: show.result !== null,
                 canvas: { width: this.canvas.width, height: this.canvas.height },

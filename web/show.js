@@ -194,6 +194,8 @@ export class Show {
     onBegin(virtual) {
         this.anchor = { wall: performance.now(), virtual };
         this.queue = [];
+        // Sample n after a begin is the one of virtual time soundBase + n / SOUND_RATE.
+        this.soundBase = virtual;
         this.sampleIndex = 0;
         this.heard = null;
         this.sound?.node.port.postMessage({ cut: true });
@@ -216,7 +218,8 @@ export class Show {
         if (r.count > 0) {
             const samples = new Int16Array(heap.buffer.slice(r.sound, r.sound + r.count * 2));
             this.soundTap?.take(samples);
-            if (this.sound && !this.paused) {
+            // A device the browser holds (no gesture yet) would only pile them up.
+            if (this.sound?.context.state === "running" && !this.paused) {
                 this.sound.node.port.postMessage({ samples, index: this.sampleIndex }, [samples.buffer]);
             }
             this.sampleIndex += r.count;
@@ -332,8 +335,10 @@ export class Show {
         const latency = (this.sound.context.outputLatency ?? 0) + (this.sound.context.baseLatency ?? 0);
         // The wall time at which sample `played` is heard.
         const heardAt = stamp.performanceTime + (at - stamp.contextTime + latency) * 1000;
-        const heardVirtual = this.anchor.virtual + played / SOUND_RATE;
+        const heardVirtual = this.soundBase + played / SOUND_RATE;
         const delay = this.clock(heardAt) - heardVirtual;
+        // How far the picture on screen is ahead of the sound heard now (for --stats-like figures).
+        this.lastOffset = this.shown.t - (heardVirtual + (now - heardAt) / 1000);
         if (delay < 0 || delay > MAX_SOUND_DELAY) return;
         // Smoothly: the reports come every tenth of a second and jitter by a quantum.
         this.soundDelay += (delay - this.soundDelay) * 0.2;
@@ -467,6 +472,7 @@ export class Show {
             this.underruns = data.underruns;
         };
         node.port.postMessage({ gain: volume, glide: 0 });
+        context.addEventListener("statechange", () => node.port.postMessage({ cut: true }));
         this.sound = { context, node };
         return context;
     }

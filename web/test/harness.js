@@ -32,22 +32,41 @@ export async function startServer(directory) {
 // Chromium's own sandbox refuses to run as root; users are not root.
 const runningAsRoot = process.getuid?.() === 0;
 
-export async function launchBrowser() {
-    return chromium.launch({
-        executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-        chromiumSandbox: !runningAsRoot,
-        args: [
-            "--disable-gpu",
-            // Every host name but 127.0.0.1 fails to resolve: a request that
-            // tries to leave this machine shows up as a failed one.
-            "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            "--no-first-run",
-            "--disable-quic",
-        ],
-    });
+export const BROWSER_ARGUMENTS = [
+    "--disable-gpu",
+    // Every host name but 127.0.0.1 fails to resolve: a request that
+    // tries to leave this machine shows up as a failed one.
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--disable-quic",
+];
+
+const launchOptions = (extra) => ({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    chromiumSandbox: !runningAsRoot,
+    args: [...BROWSER_ARGUMENTS, ...extra],
+});
+
+export async function launchBrowser(extraArguments = []) {
+    return chromium.launch(launchOptions(extraArguments));
+}
+
+// A browser whose processes can be counted: the browser connected to, its
+// first process's id, and close().
+export async function launchCountedBrowser(extraArguments = []) {
+    const server = await chromium.launchServer(launchOptions(extraArguments));
+    const browser = await chromium.connect(server.wsEndpoint());
+    return {
+        browser,
+        pid: server.process().pid,
+        close: async () => {
+            await browser.close();
+            await server.close();
+        },
+    };
 }
 
 // Installed in every page before its own scripts: each AudioContext and a tap
