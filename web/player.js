@@ -51,6 +51,12 @@ function localTime() {
     return `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}.${two(Math.floor(now.getMilliseconds() / 10))}`;
 }
 
+// The smallest, median and largest of `values`.
+function summarise(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return { min: sorted[0], median: sorted[sorted.length >> 1], max: sorted.at(-1), count: sorted.length };
+}
+
 function showError(message) {
     $("start").hidden = true;
     $("error").textContent = message;
@@ -369,8 +375,9 @@ class Player {
                 presented: show.presented,
                 dropped: show.dropped,
                 underruns: show.underruns,
+                underrunFrames: show.underrunFrames,
                 soundDelay: show.soundDelay,
-                offset: show.lastOffset ?? null,
+                offsets: show.offsets.length ? summarise(show.offsets) : null,
                 audio: show.sound?.context.state ?? "none",
                 firstPicture: show.firstPicture,
                 ended: show.result !== null,

@@ -18,8 +18,9 @@ export const OSCILLATOR_HZ = 14318180;
 export const SOUND_RATE = 49716;
 export const SAMPLE_PERIOD = 288;  // oscillator periods per AdLib sample
 
-// How far the PC runs ahead of the clock: what the sound device holds.
-const LEAD = 0.06;
+// How far the PC runs ahead of the clock: what the sound device holds, for
+// animation frames that come late.
+const LEAD = 0.05;
 // A PC this far behind the clock (a stall of the page) moves the clock instead
 // of racing through the lost time.
 const MAX_LAG = 1;
@@ -119,10 +120,13 @@ export class Show {
         this.lastJump = null;
         this.jumps = [];
         this.soundDelay = 0;     // seconds the pictures wait behind the clock for the sound
+        this.frameInterval = 1000 / 60;  // ms between the display's frames, as the animation frames come
+        this.offsets = [];       // ms the picture on screen was ahead of the sound, at each present
         this.sound = null;       // {context, node} once the audio is set up
         this.sampleIndex = 0;    // of the next sample sent
         this.heard = null;       // the worklet's last report, with the wall time it stands for
         this.underruns = 0;
+        this.underrunFrames = [];  // the frame on screen when the worklet told of one
         this.dropped = 0;
         this.presented = 0;
         this.result = null;
@@ -261,10 +265,18 @@ export class Show {
         if (this.anchor && !this.paused && this.clock(now) - this.emulated.t > MAX_LAG) {
             this.anchor = { wall: now, virtual: this.emulated.t };
         }
+        if (this.lastFrameAt !== undefined) {
+            const interval = now - this.lastFrameAt;
+            if (interval > 0 && interval < 100) this.frameInterval += (interval - this.frameInterval) * 0.1;
+        }
+        this.lastFrameAt = now;
         if (!this.paused && !this.holding) {
             this.followSound(now);
             this.wakeIfDue(now);
-            this.showDue(this.clock(now) - this.soundDelay);
+            // What is drawn now is seen at the display's next frame: the
+            // picture nearest in time to the sound heard then.
+            const halfFrame = 0.5 / (this.hz ?? 70);
+            this.showDue(this.clock(now + this.frameInterval) - this.soundDelay + halfFrame);
         } else if (this.steps > 0) {
             this.step();
         }
@@ -300,6 +312,7 @@ export class Show {
         this.draw(top, bottom, resized);
         this.shown = { t: last.t, frame: last.frame };
         this.presented++;
+        this.noteOffset(last.t);
         this.firstPicture ??= performance.now();
         if (this.jumping && last.frame >= this.jumping.first) {
             const ms = performance.now() - this.jumping.asked;
@@ -323,25 +336,39 @@ export class Show {
         this.context2d.putImageData(new ImageData(rgba, width, height), 0, 0, 0, top, width, bottom - top);
     }
 
+    // The virtual time of the sound heard at wall time `wall`, from the
+    // worklet's last report; null while none is running.
+    heardAt(wall) {
+        if (!this.heard || !this.sound || this.sound.context.state !== "running") return null;
+        // The device plays context time contextTime at performanceTime (its
+        // latency included), so sample `played`, made at context time `at`,
+        // is heard at:
+        const stamp = this.sound.context.getOutputTimestamp();
+        if (!stamp.performanceTime) return null;
+        const heardWall = stamp.performanceTime + (this.heard.at - stamp.contextTime) * 1000;
+        return this.soundBase + this.heard.played / SOUND_RATE + (wall - heardWall) / 1000;
+    }
+
+    // How far a picture of time t, presented now (seen at the display's
+    // next frame), is ahead of the sound heard then: kept for the figures.
+    noteOffset(t) {
+        const heard = this.heardAt(performance.now() + this.frameInterval);
+        if (heard === null || this.paused) return;
+        if (this.offsets.length === 100_000) this.offsets.shift();
+        this.offsets.push((t - heard) * 1000);
+    }
+
     // The sound's delay behind the clock, from the worklet's last report.
     followSound(now) {
-        if (!this.heard || !this.sound || this.sound.context.state !== "running") {
+        const heard = this.heardAt(now);
+        if (heard === null) {
             this.soundDelay = 0;
             return;
         }
-        const { played, at } = this.heard;
-        const stamp = this.sound.context.getOutputTimestamp();
-        if (!stamp.performanceTime) return;
-        const latency = (this.sound.context.outputLatency ?? 0) + (this.sound.context.baseLatency ?? 0);
-        // The wall time at which sample `played` is heard.
-        const heardAt = stamp.performanceTime + (at - stamp.contextTime + latency) * 1000;
-        const heardVirtual = this.soundBase + played / SOUND_RATE;
-        const delay = this.clock(heardAt) - heardVirtual;
-        // How far the picture on screen is ahead of the sound heard now (for --stats-like figures).
-        this.lastOffset = this.shown.t - (heardVirtual + (now - heardAt) / 1000);
+        const delay = this.clock(now) - heard;
         if (delay < 0 || delay > MAX_SOUND_DELAY) return;
-        // Smoothly: the reports come every tenth of a second and jitter by a quantum.
-        this.soundDelay += (delay - this.soundDelay) * 0.2;
+        // Smoothly, once known: the reports come every tenth of a second and jitter by a quantum.
+        this.soundDelay = this.soundDelay === 0 ? delay : this.soundDelay + (delay - this.soundDelay) * 0.2;
     }
 
     // --- The viewer's controls -------------------------------------------
@@ -469,6 +496,7 @@ export class Show {
         node.connect(context.destination);
         node.port.onmessage = ({ data }) => {
             this.heard = data;
+            if (data.underruns > this.underruns) this.underrunFrames.push(this.shown.frame);
             this.underruns = data.underruns;
         };
         node.port.postMessage({ gain: volume, glide: 0 });

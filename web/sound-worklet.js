@@ -6,7 +6,7 @@
 // chunk's first sample since the run began); {gain, glide} the level, reached
 // in `glide` seconds; {pause} fades out and holds the rest; {resume} fades in
 // from there; {cut} fades out what is buffered and drops it.
-// It says {played, at, underruns} (the number of the next sample to play, at
+// It says {played, at, underruns} (the number of the sample that played at
 // context time `at`) every tenth of a second.
 
 const FADE_SECONDS = 0.006;
@@ -69,6 +69,7 @@ class SoundPlayer extends AudioWorkletProcessor {
 
     process(inputs, outputs) {
         const out = outputs[0][0];
+        const startsAt = this.played;  // the sample playing at currentTime
         const fadeStep = 1 / (FADE_SECONDS * sampleRate);
         for (let i = 0; i < out.length; i++) {
             if (this.fade !== this.fadeTarget) {
@@ -104,7 +105,7 @@ class SoundPlayer extends AudioWorkletProcessor {
         for (let channel = 1; channel < outputs[0].length; channel++) outputs[0][channel].set(out);
         if (currentTime - this.lastReport >= REPORT_SECONDS) {
             this.lastReport = currentTime;
-            this.port.postMessage({ played: this.played, at: currentTime, underruns: this.underruns });
+            this.port.postMessage({ played: startsAt, at: currentTime, underruns: this.underruns });
         }
         return true;
     }

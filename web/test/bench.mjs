@@ -225,25 +225,18 @@ async function jumpTimes() {
 }
 
 // The player's whole show, paced, with sound: what the page dropped, the
-// sound's underruns, and how far the picture on screen was from the sound
-// heard, sampled every 100 ms.
+// sound's underruns, and how far each picture was from the sound heard
+// when it reached the display.
 async function playerWholeShow() {
     const opened = await openPage(browser, server.origin, `?test&time=${TIME}`);
     const { page } = opened;
     await page.waitForFunction(() => window.meridovanteTest !== undefined);
     await page.evaluate(() => window.meridovanteTest.ready);
-    const offsets = [];
     const started = Date.now();
-    let state;
-    for (;;) {
-        state = await page.evaluate(() => window.meridovanteTest.state());
-        if (state.ended || Date.now() - started > 120_000) break;
-        if (state.offset !== null && state.audio === "running") offsets.push(state.offset * 1000);
-        await page.waitForTimeout(100);
-    }
-    const ended = state.ended ? await page.evaluate(() => window.meridovanteTest.ended) : null;
+    const ended = await page.evaluate(() => window.meridovanteTest.ended);
+    const state = await page.evaluate(() => window.meridovanteTest.state());
     await opened.context.close();
-    return { state, offsets, wall: (Date.now() - started) / 1000, status: ended?.status, problems: opened.problems };
+    return { state, wall: (Date.now() - started) / 1000, status: ended.status, problems: opened.problems };
 }
 
 console.log("bytes each page transfers (response bodies of the first 8 s; gzipped: the same files at level 9):");
@@ -301,10 +294,13 @@ console.log(`  all: worst ${Math.max(...all).toFixed(1)}, median ${median(all).t
 if (process.env.PLAYER_SHOW !== "0") {
     console.log("the player's whole show, paced, with sound (autoplay allowed):");
     const show = await playerWholeShow();
-    const { state, offsets } = show;
+    const { state } = show;
+    const o = state.offsets;
     console.log(`  status ${show.status}, ${show.wall.toFixed(1)} s; ${state.presented} pictures presented, ` +
-        `${state.dropped} retraces dropped by the display's pace, ${state.underruns} underruns; picture ahead of ` +
-        `the sound heard: ${range(offsets, 1)} ms over ${offsets.length} samples` +
+        `${state.dropped} retraces dropped by the display's pace, ${state.underruns} underruns ` +
+        `(at frames ${state.underrunFrames.join(", ") || "none"}); the picture ahead of ` +
+        `the sound heard as it is seen: median ${o.median.toFixed(1)} (${o.min.toFixed(1)} to ${o.max.toFixed(1)}) ms ` +
+        `over ${o.count} pictures, a frame is ${(1000 / 70.0866).toFixed(1)} ms` +
         `${show.problems.length ? `; problems: ${show.problems.join("; ")}` : ""}`);
 }
 
