@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/scale.h"
+#include "host/images/scale.h"
+#include "host/types/picture.h"
 #include "pc/machine.h"
 #include "pc/video_scanout.h"
 #include "src/main.h"
@@ -82,17 +83,23 @@ void WholeShowFrameCost(benchmark::State& state) {
 BENCHMARK(WholeShowFrameCost)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void WindowShowFrameCost(benchmark::State& state) {
-    pc::RgbFrame picture;
+    pc::RgbFrame rendered;
     pc::ScanoutMemo memo;
     std::vector<uint8_t> changed;
+    host::PictureLines lines;
+    host::KeptPicture kept;
     const host::Rect to{0, 0, 1067, 800};
     std::vector<uint32_t> framebuffer(size_t(to.w) * size_t(to.h));
     std::vector<host::RowBand> bands;
     bool whole = true;
     timeShow(state, true, [&](pc::Machine& machine) {
-        machine.video().renderChanges(picture, memo, changed);
+        // As the run hands the window its picture: drawn again, then copied, where lines changed.
+        machine.video().renderChanges(rendered, memo, changed);
+        lines.advance(rendered.height, changed);
+        lines.bring({rendered.width, rendered.height, rendered.pixels, rendered.sameAsAbove}, kept);
         bands.clear();
-        host::scaleNearest(picture, framebuffer.data(), to.w, to, whole ? std::span<const uint8_t>() : changed, &bands);
+        host::scaleNearest(kept.frame, framebuffer.data(), to.w, to,
+                           whole ? std::span<const uint8_t>() : std::span<const uint8_t>(kept.changed), &bands);
         whole = false;
         benchmark::DoNotOptimize(framebuffer.data());
     });

@@ -4,16 +4,16 @@
 
 #include <random>
 
-#include "host/resampler.h"
-#include "host/scale.h"
+#include "host/audio/resampler.h"
+#include "host/images/scale.h"
 #include "pc/adlib.h"
 
 namespace {
 
 // A 720x400 picture in 4-line blocks, as the 160x100 mode makes it, with the renderer's hints.
-pc::RgbFrame blockPicture() {
+host::Picture blockPicture() {
     std::mt19937 random(1);
-    pc::RgbFrame f;
+    host::Picture f;
     f.width = 720;
     f.height = 400;
     f.pixels.resize(720 * 400);
@@ -29,7 +29,7 @@ pc::RgbFrame blockPicture() {
 
 // The whole picture into the default VGA window (1067x800), as after a resize.
 void ScaleWholePicture(benchmark::State& state) {
-    const pc::RgbFrame picture = blockPicture();
+    const host::Picture picture = blockPicture();
     const host::Rect to{0, 0, 1067, 800};
     std::vector<uint32_t> framebuffer(size_t(to.w) * size_t(to.h));
     for (auto _ : state) {
@@ -41,7 +41,7 @@ BENCHMARK(ScaleWholePicture)->Unit(benchmark::kMicrosecond);
 
 // A third of the lines changed, about what the show changes from one retrace to the next.
 void ScaleChangedThird(benchmark::State& state) {
-    const pc::RgbFrame picture = blockPicture();
+    const host::Picture picture = blockPicture();
     const host::Rect to{0, 0, 1067, 800};
     std::vector<uint32_t> framebuffer(size_t(to.w) * size_t(to.h));
     std::vector<uint8_t> changed(400, 0);

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
+#include "host/options/options.h"
+#include "host/run/run.h"
 #include "pc/api.h"
 #include "pc/machine.h"
 #include "src/file.h"
@@ -256,12 +257,9 @@ inline void parseCommandLine(std::span<const uint8_t> input) {
     require(!o.startHundredths || *o.startHundredths < 24u * 360000u, "time of day past midnight");
     require(!o.frames || *o.frames >= 1, "a run of no frames");
     // The PC the host would build from them (the program's folder aside).
-    pc::MachineConfig c;
-    c.adapter = o.adapter;
-    c.egaSwitch = o.egaSwitch;
-    c.startHundredths = o.startHundredths.value_or(0);
-    c.conventionalKb = o.conventionalKb;
-    c.nearHeapBytes = o.nearHeapBytes;
+    host::Options fixed = o;
+    fixed.startHundredths = o.startHundredths.value_or(0);
+    pc::MachineConfig c = host::machineConfig(fixed);
     // Not the video start-up: with an EGA switch setting below 6 the program
     // takes the EGA for a CGA, and the CGA's CRTC values leave the EGA
     // without a vertical retrace, so the machine ends the run as stuck, as a

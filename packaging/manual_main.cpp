@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/options.h"
+#include "host/options/options.h"
 #include "packaging/manual.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@ install_packages build-essential cmake pkg-config clang clang-tidy libsdl2-dev l
 build=build/tidy
 CC=clang CXX=clang++ cmake -S . -B "$build" -DMERIDOVANTE_TESTS=OFF -DMERIDOVANTE_BENCHMARKS=OFF >/dev/null
 files=("$@")
-((${#files[@]})) || mapfile -t files < <(ls pc/*.cpp host/*.cpp)
+((${#files[@]})) || mapfile -t files < <(ls pc/*.cpp host/*/*.cpp)
 echo "clang-tidy over ${#files[@]} files: $(clang-tidy --version | grep -o 'version [0-9.]*')"
 status=0
 printf '%s\0' "${files[@]}" | xargs -0 -P "${JOBS:-$(nproc)}" -n 1 clang-tidy -p "$build" --quiet \

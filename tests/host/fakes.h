@@ -9,23 +9,24 @@
 #include <utility>
 #include <vector>
 
-#include "host/console.h"
-#include "host/devices.h"
+#include "host/contract/console.h"
+#include "host/contract/devices.h"
+#include "host/recorder/recorder.h"
 
 namespace host_testing {
 
 class FakeConsole : public host::Console {
 public:
-    pc::Time time = 0;
+    host::VirtualTime time = 0;
     double hz = 70.0;
-    pc::RgbFrame picture;           // what the adapter shows now
+    host::Picture picture;          // what the adapter shows now
     std::vector<int16_t> samples;   // the sound of the current retrace
     std::vector<uint8_t> keys;      // every scan code the front-end pressed
     std::vector<host::Jump> jumps;  // every jump the front-end asked for
     std::string whyNoJump;          // the answer to the next one: empty when it will happen
     mutable int pictureUpdates = 0;
 
-    pc::Time now() const override { return time; }
+    host::VirtualTime now() const override { return time; }
     double refreshHz() const override { return hz; }
     void updatePicture(host::KeptPicture& kept) const override {
         ++pictureUpdates;
@@ -46,9 +47,9 @@ public:
 };
 
 // A picture of `w` x `h` in four quadrants of the colours given, clockwise from the top left.
-inline pc::RgbFrame quadrants(int w, int h, uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
-                              uint32_t bottomLeft) {
-    pc::RgbFrame f;
+inline host::Picture quadrants(int w, int h, uint32_t topLeft, uint32_t topRight, uint32_t bottomRight,
+                               uint32_t bottomLeft) {
+    host::Picture f;
     f.width = w;
     f.height = h;
     for (int y = 0; y < h; ++y)
@@ -112,11 +113,13 @@ struct FakeHost {
         std::make_shared<FakeWallTime>(host::WallClock::time_point(std::chrono::seconds(100)));
     std::shared_ptr<SoundLog> sound = std::make_shared<SoundLog>();
 
-    // The front-end's devices: this clock, and a sound device that logs to `sound`.
+    // The front-end's devices: this clock, a sound device that logs to
+    // `sound`, and the real recorder (ffmpeg, or a stand-in on the PATH).
     host::HostDevices devices() const {
         host::HostDevices d;
         d.clock = clock;
         d.sound = std::make_unique<FakeSound>(sound);
+        d.recorder = host::makeRecordFrontEnd;
         return d;
     }
 };

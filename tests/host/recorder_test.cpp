@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/frontend.h"
+#include "host/contract/frontend.h"
+#include "host/options/options.h"
+#include "host/recorder/recorder.h"
 #include "tests/host/fake_ffmpeg.h"
 #include "tests/host/fakes.h"
 #include "tests/support/run_binary.h"
@@ -33,10 +35,10 @@ TEST(RecordFrontEnd, EachPresentedPictureWithTheSoundThatFollowsItCutToTheVideos
     ASSERT_TRUE(recorder->start(console, error)) << error;
     recorder->begin(console);
 
-    const pc::RgbFrame a = quadrants(8, 6, 1, 2, 3, 4), b = quadrants(8, 6, 5, 6, 7, 8);
-    const pc::RgbFrame large = quadrants(16, 12, 9, 10, 11, 12), last = quadrants(8, 6, 13, 14, 15, 16);
+    const host::Picture a = quadrants(8, 6, 1, 2, 3, 4), b = quadrants(8, 6, 5, 6, 7, 8);
+    const host::Picture large = quadrants(16, 12, 9, 10, 11, 12), last = quadrants(8, 6, 13, 14, 15, 16);
     struct Retrace {
-        const pc::RgbFrame& picture;
+        const host::Picture& picture;
         std::vector<int16_t> sound;  // made since the previous retrace
         bool presented;              // the program presented a frame after it
     };
@@ -61,7 +63,7 @@ TEST(RecordFrontEnd, EachPresentedPictureWithTheSoundThatFollowsItCutToTheVideos
     // Three frames, the larger picture scaled to the first one's size.
     std::vector<uint32_t> expectedVideo = a.pixels;
     expectedVideo.insert(expectedVideo.end(), b.pixels.begin(), b.pixels.end());
-    const pc::RgbFrame scaled = quadrants(8, 6, 9, 10, 11, 12);
+    const host::Picture scaled = quadrants(8, 6, 9, 10, 11, 12);
     expectedVideo.insert(expectedVideo.end(), scaled.pixels.begin(), scaled.pixels.end());
     EXPECT_EQ(ffmpeg.video(), expectedVideo);
     // Three frames at 70 Hz last 2,130.7 samples: the last one's sound is

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <thread>
 
-#include "host/frontend.h"
-#include "host/progress.h"
-#include "host/terminal_colours.h"
-#include "host/terminal_screen.h"
+#include "host/contract/frontend.h"
+#include "host/contract/progress.h"
+#include "host/options/options.h"
+#include "host/terminal/terminal.h"
+#include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminal_screen.h"
 #include "tests/host/fakes.h"
 
 using namespace host_testing;
@@ -100,14 +102,14 @@ TEST(TerminalFrontEnd, DrawsThePictureFeedsTypedKeysAsPressesAndGivesTheTerminal
     tty.type("a");
     terminal->onRetrace(console);
     EXPECT_EQ(console.takeKeys(), (std::vector<uint8_t>{0x1E}));
-    console.time += pc::kOscillatorHz / 20;
+    console.time += host::kOscillatorHz / 20;
     terminal->onRetrace(console);
     EXPECT_TRUE(console.takeKeys().empty());
-    console.time += pc::kOscillatorHz / 10;
+    console.time += host::kOscillatorHz / 10;
     tty.type("Q");
     terminal->onRetrace(console);
     EXPECT_EQ(console.takeKeys(), (std::vector<uint8_t>{0x9E, 0x2A, 0x10}));
-    console.time += pc::kOscillatorHz / 5;
+    console.time += host::kOscillatorHz / 5;
     terminal->onRetrace(console);
     EXPECT_EQ(console.takeKeys(), (std::vector<uint8_t>{0x90, 0xAA}));
 
@@ -284,7 +286,7 @@ TEST(Progress, OneLineOnATerminalClearedAtTheEndAndNothingElsewhere) {
         host::Progress progress(err, options);
         progress.onFrame(999, 0);
         std::this_thread::sleep_for(300ms);  // it speaks four times a second at most
-        progress.onFrame(1500, pc::kOscillatorHz * 10);
+        progress.onFrame(1500, host::kOscillatorHz * 10);
     }
     std::fclose(err);
     const std::string shown = tty.readUntil("\r\x1b[K");
@@ -297,7 +299,7 @@ TEST(Progress, OneLineOnATerminalClearedAtTheEndAndNothingElsewhere) {
         host::Progress progress(file, options);
         progress.onFrame(999, 0);
         std::this_thread::sleep_for(300ms);
-        progress.onFrame(1500, pc::kOscillatorHz * 10);
+        progress.onFrame(1500, host::kOscillatorHz * 10);
     }
     EXPECT_EQ(std::ftell(file), 0) << "nothing on a file";
     std::fclose(file);

@@ -15,12 +15,14 @@
 #include <cstring>
 #include <set>
 
-#include "host/frontend.h"
-#include "host/geometry.h"
-#include "host/key_help.h"
-#include "host/overlay_pixels.h"
-#include "host/player_controls.h"
-#include "pc/fault.h"
+#include "host/contract/exit_status.h"
+#include "host/contract/frontend.h"
+#include "host/images/geometry.h"
+#include "host/options/key_help.h"
+#include "host/options/options.h"
+#include "host/watching/controls.h"
+#include "host/window/overlay_pixels.h"
+#include "host/window/window.h"
 #include "tests/host/fake_ffmpeg.h"
 #include "tests/host/fakes.h"
 
@@ -141,7 +143,7 @@ TEST(WindowFrontEnd, WaitsForEachRetracesTimeDropsLatePicturesButNeverTheirSound
     std::string error;
     ASSERT_TRUE(run.window->start(run.console, error)) << error;
     run.window->begin(run.console);
-    const pc::Time frame = pc::kOscillatorHz / 70;
+    const host::VirtualTime frame = host::kOscillatorHz / 70;
     const auto f = std::chrono::duration_cast<host::WallClock::duration>(std::chrono::duration<double>(1.0 / 70));
     const host::WallClock::time_point start = run.clock->now();
     struct Step {
@@ -161,7 +163,7 @@ TEST(WindowFrontEnd, WaitsForEachRetracesTimeDropsLatePicturesButNeverTheirSound
     std::vector<int16_t> played;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.frame);
-        run.console.time = pc::Time(s.frame) * frame;
+        run.console.time = host::VirtualTime(s.frame) * frame;
         run.console.samples = ramp(int16_t(100 * s.frame), 10);
         played.insert(played.end(), run.console.samples.begin(), run.console.samples.end());
         run.clock->set(start + s.wall);
@@ -371,7 +373,7 @@ TEST(WindowFrontEnd, F9RecordsWhatTheWindowShowsFromTheFrameOnScreen) {
     const std::string here = std::filesystem::current_path();
     ASSERT_EQ(chdir(ffmpeg.path("").c_str()), 0);
     WindowRun run;
-    const pc::RgbFrame a = run.console.picture, b = quadrants(640, 200, kBlue, kRed, kGreen, kWhite);
+    const host::Picture a = run.console.picture, b = quadrants(640, 200, kBlue, kRed, kGreen, kWhite);
     run.startWatching(ramp(0, 700));
     run.window->onFrame(run.console, 41);
 
@@ -453,7 +455,7 @@ TEST(WindowFrontEnd, ARecordingThatFailsIsSaidAndEndsTheRunAsACaptureThatFailed)
         try {
             run.window->stop(run.console);
             ADD_FAILURE() << "no failure";
-        } catch (const pc::HostAbort& abort) {
+        } catch (const host::AbortRun& abort) {
             EXPECT_EQ(abort.status, 4);
         }
         EXPECT_FALSE(std::filesystem::exists("meridovante-0000.mkv")) << "a file that was not finished goes";

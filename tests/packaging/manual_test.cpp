@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "host/options.h"
+#include "host/options/options.h"
 #include "packaging/manual.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "host/runner.h"
+#include "host/app/compose.h"
 
 namespace testing_support {
 

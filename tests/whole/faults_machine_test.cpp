@@ -4,7 +4,8 @@
 // host's own runner, on the machine the options describe.
 #include <gtest/gtest.h>
 
-#include "host/runner.h"
+#include "host/app/compose.h"
+#include "host/contract/exit_status.h"
 #include "pc/api.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_binary.h"

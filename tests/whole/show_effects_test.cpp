@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "host/show.h"
+#include "host/types/show.h"
 #include "pc/machine.h"
 #include "src/checkbrd.h"
 #include "src/demo.h"
