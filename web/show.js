@@ -294,6 +294,8 @@ export class Show {
         let due = 0;
         while (due < this.queue.length && this.queue[due].t <= v) due++;
         if (due === 0) return;
+        // A jump's new place is seen from its first frame.
+        if (this.jumping) due = 1;
         // Long behind (a stall of the page): what is late is not waited for.
         this.present(this.queue.splice(0, due));
     }
@@ -316,7 +318,7 @@ export class Show {
         this.firstPicture ??= performance.now();
         if (this.jumping && last.frame >= this.jumping.first) {
             const ms = performance.now() - this.jumping.asked;
-            this.lastJump = { to: this.jumping.first, ms };
+            this.lastJump = { to: this.jumping.first, frame: last.frame, ms };
             this.jumps.push(this.lastJump);
             this.jumping = null;
         }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "host/window_art.h"
+#include "host/window/window_art.h"
 #include "pc/layout.h"
 
 namespace web {
@@ -67,7 +68,7 @@ const uint8_t* glyphOf(char c) {
 // Draws `glyph` (8x8 dots) over the cell at `column`, `row` of a text
 // screen of kColumns x kRows cells, in the text's colour: the first eight
 // dots of a wider cell, each glyph row over its share of the cell's lines.
-void drawGlyph(pc::RgbFrame& frame, int column, int row, const uint8_t* glyph, uint32_t ink) {
+void drawGlyph(host::Picture& frame, int column, int row, const uint8_t* glyph, uint32_t ink) {
     const int cellWidth = frame.width / kColumns, cellHeight = frame.height / kRows;
     const int dotWidth = std::max(1, cellWidth / 9);
     for (int y = 0; y < cellHeight; ++y) {
@@ -79,7 +80,7 @@ void drawGlyph(pc::RgbFrame& frame, int column, int row, const uint8_t* glyph, u
 
 }  // namespace
 
-pc::RgbFrame dosScreen(const pc::MachineConfig& config, std::string_view text) {
+host::Picture dosScreen(const pc::MachineConfig& config, std::string_view text) {
     pc::Machine machine(config);
     Teletype console(machine.memory());
     for (char c : text) {
@@ -98,8 +99,9 @@ pc::RgbFrame dosScreen(const pc::MachineConfig& config, std::string_view text) {
         t += pc::fromMicroseconds(1000);
         machine.advanceTo(t);
     }
-    pc::RgbFrame frame;
-    machine.video().render(frame);
+    pc::RgbFrame dots;
+    machine.video().render(dots);
+    host::Picture frame{dots.width, dots.height, std::move(dots.pixels), {}};
     // The letters over the boxes the adapter drew for them, in the box's colour.
     const auto screen = machine.memory().span(pc::layout::kVideoMemory, kColumns * kRows * 2);
     for (int cell = 0; cell < kColumns * kRows; ++cell) {

@@ -7,13 +7,13 @@
 
 #include <string_view>
 
+#include "host/types/picture.h"
 #include "pc/machine.h"
-#include "pc/video.h"
 
 namespace web {
 
 // The screen of a PC like `config`'s showing `text` from its top left
 // corner, with the cursor after it.
-pc::RgbFrame dosScreen(const pc::MachineConfig& config, std::string_view text);
+host::Picture dosScreen(const pc::MachineConfig& config, std::string_view text);
 
 }  // namespace web

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/show.h"
+#include "host/types/show.h"
 #include "web/src/page.h"
 
 namespace web {
@@ -37,6 +37,10 @@ void WebFrontEnd::onRetrace(host::Console& console) {
     }
     feedKeys(console);
     updatePicture(console);
+    toPage(console);
+}
+
+void WebFrontEnd::toPage(host::Console& console) {
     const std::span<const int16_t> sound = console.sound();
     web_retrace(double(console.now()), console.refreshHz(), double(lastFrame_), sound.data(), int(sound.size()),
                 reinterpret_cast<const uint8_t*>(rgba_.data()), picture_.frame.width, picture_.frame.height,
@@ -45,7 +49,7 @@ void WebFrontEnd::onRetrace(host::Console& console) {
 
 void WebFrontEnd::updatePicture(host::Console& console) {
     console.updatePicture(picture_);
-    const pc::RgbFrame& frame = picture_.frame;
+    const host::Picture& frame = picture_.frame;
     const size_t width = size_t(frame.width), height = size_t(frame.height);
     if (rgba_.size() != width * height) {
         rgba_.assign(width * height, 0);
@@ -54,10 +58,13 @@ void WebFrontEnd::updatePicture(host::Console& console) {
     picture_.changed.resize(height, 1);
     for (size_t y = 0; y < height; ++y) {
         if (!picture_.changed[y]) continue;
-        const uint32_t* from = &frame.pixels[y * width];
         uint32_t* to = &rgba_[y * width];
-        if (y > 0 && y < frame.sameAsAbove.size() && frame.sameAsAbove[y]) std::copy_n(to - width, width, to);
-        else std::transform(from, from + width, to, canvasPixel);
+        if (y > 0 && y < frame.sameAsAbove.size() && frame.sameAsAbove[y]) {
+            std::copy_n(to - width, width, to);
+        } else {
+            const uint32_t* from = &frame.pixels[y * width];
+            std::transform(from, from + width, to, canvasPixel);
+        }
     }
 }
 
@@ -67,29 +74,24 @@ void WebFrontEnd::feedKeys(host::Console& console) {
     if (n > 0) console.pressKeys(std::span<const uint8_t>(keys.data(), size_t(n)));
 }
 
-bool WebFrontEnd::restartsWatchingAt(host::Console&, uint64_t frame) {
-    if (role_ != Role::LookAhead || nextSnapshot_ >= host::kShowEffects.size()) return false;
-    const uint64_t first = host::kShowEffects[nextSnapshot_].first;
-    if (frame + 1 != first) return false;
-    ++nextSnapshot_;
-    if (web_snapshot(double(first)) == 0) return false;
-    // The page's PC, now a copy of the look-ahead: it shows the effect from here.
-    role_ = Role::Viewer;
-    picture_ = {};
-    rgba_.clear();
-    return true;
-}
-
 bool WebFrontEnd::takeEndRequest() { return role_ == Role::Viewer && web_take_end_request() != 0; }
 
 void WebFrontEnd::stop(host::Console& console) {
     if (role_ != Role::Viewer) return;
     // The rest of the sound, with the last picture.
-    const std::span<const int16_t> sound = console.sound();
     updatePicture(console);
-    web_retrace(double(console.now()), console.refreshHz(), double(lastFrame_), sound.data(), int(sound.size()),
-                reinterpret_cast<const uint8_t*>(rgba_.data()), picture_.frame.width, picture_.frame.height,
-                picture_.changed.data());
+    toPage(console);
+}
+
+std::unique_ptr<host::FrontEnd> EffectSnapshots::atFrame(uint64_t frame) {
+    if (watched_ || next_ >= host::kShowEffects.size()) return nullptr;
+    const uint64_t first = host::kShowEffects[next_].first;
+    if (frame + 1 != first) return nullptr;
+    ++next_;
+    if (web_snapshot(double(first)) == 0) return nullptr;
+    // The page's PC, now a copy of the look-ahead: it shows the effect from here.
+    watched_ = true;
+    return std::make_unique<WebFrontEnd>(Role::Viewer);
 }
 
 }  // namespace web

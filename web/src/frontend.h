@@ -1,7 +1,7 @@
 // The page's front-end: one more front-end behind the console, beside the
 // window and the terminal. It shows, paces, plays and feeds keys through the
-// page (web/page.h); the page's JavaScript owns the canvas, the clock, the
-// AudioWorklet and the viewer's controls.
+// page (web/src/page.h); the page's JavaScript owns the canvas, the clock,
+// the AudioWorklet and the viewer's controls.
 //
 // Jumps between effects work as the window's do, with copies of the whole
 // PC instead of forked processes: a second instance of the module, the
@@ -17,7 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/frontend.h"
+#include "host/contract/copy_point.h"
+#include "host/contract/frontend.h"
 
 namespace web {
 
@@ -32,14 +33,13 @@ public:
     explicit WebFrontEnd(Role role) : role_(role) {}
 
     bool start(host::Console& console, std::string& error) override;
-    // Both kinds of copy synthesise and render exactly as a watched run
-    // does, so that a look-ahead's copy is that run's state.
+    // A look-ahead synthesises and renders exactly as a watched run does, so
+    // that its copies are that run's state.
     bool wantsSound() const override { return role_ != Role::Unpaced; }
     bool wantsPictures() const override { return role_ != Role::Unpaced; }
     void begin(host::Console& console) override;
     void onRetrace(host::Console& console) override;
     void onFrame(host::Console&, uint64_t frame) override { lastFrame_ = frame; }
-    bool restartsWatchingAt(host::Console& console, uint64_t frame) override;
     bool takeEndRequest() override;
     void stop(host::Console& console) override;
 
@@ -47,12 +47,25 @@ private:
     // Brings the RGBA copy of the picture to the console's latest retrace.
     void updatePicture(host::Console& console);
     void feedKeys(host::Console& console);
+    // The retrace's sound and picture to the page, which may wait.
+    void toPage(host::Console& console);
 
     Role role_;
     uint64_t lastFrame_ = 0;
-    size_t nextSnapshot_ = 0;  // in host::kShowEffects
     host::KeptPicture picture_;
     std::vector<uint32_t> rgba_;  // the picture as the canvas takes it
+};
+
+// The look-ahead's copies: at the frame before each effect's first, the
+// page takes one. In a copy the page put in its PC's place, the run goes on
+// with a viewer's front-end from there, and takes no more.
+class EffectSnapshots final : public host::CopyPoint {
+public:
+    std::unique_ptr<host::FrontEnd> atFrame(uint64_t frame) override;
+
+private:
+    size_t next_ = 0;  // in host::kShowEffects
+    bool watched_ = false;
 };
 
 }  // namespace web

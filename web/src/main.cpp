@@ -1,6 +1,8 @@
 // The WebAssembly module's entry. The page calls main with the role of this
 // instance and the run's settings (runOptions below). The data folder is the
 // module's file system root, which holds data/.
+#include "src/main.h"
+
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
@@ -12,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "host/options.h"
-#include "host/runner.h"
-#include "host/screenshots.h"
-#include "host/show.h"
+#include "host/contract/exit_status.h"
+#include "host/images/screenshots.h"
+#include "host/options/options.h"
+#include "host/run/run.h"
+#include "host/types/show.h"
 #include "web/src/dos_screen.h"
 #include "web/src/frontend.h"
-#include "web/src/interim_host.h"
 #include "web/src/page.h"
 
 namespace {
@@ -30,7 +32,7 @@ std::optional<web::Role> roleNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<uint32_t> canvasPixels(const pc::RgbFrame& frame) {
+std::vector<uint32_t> canvasPixels(const host::Picture& frame) {
     std::vector<uint32_t> out(frame.pixels.size());
     for (size_t i = 0; i < out.size(); ++i) {
         const uint32_t p = frame.pixels[i];
@@ -47,13 +49,13 @@ std::vector<uint32_t> canvasPixels(const pc::RgbFrame& frame) {
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_monitor_picture(const uint8_t* rgba, int width, int height,
                                                                    int* outHeight) {
     static std::vector<uint32_t> result;
-    pc::RgbFrame dots;
+    host::Picture dots;
     dots.width = width;
     dots.height = height;
     dots.pixels.resize(size_t(width) * size_t(height));
     for (size_t i = 0; i < dots.pixels.size(); ++i)
         dots.pixels[i] = uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
-    const pc::RgbFrame shown = host::monitorPicture(dots);
+    const host::Picture shown = host::monitorPicture(dots);
     result = canvasPixels(shown);
     *outHeight = shown.height;
     return reinterpret_cast<const uint8_t*>(result.data());
@@ -87,13 +89,12 @@ std::optional<host::Options> runOptions(const std::vector<std::string_view>& wor
         return std::nullopt;
     }
     host::Options options;
-    bool known = false;
-    for (pc::AdapterKind kind : {pc::AdapterKind::Vga, pc::AdapterKind::Ega, pc::AdapterKind::Cga}) {
-        if (pc::adapterName(kind) == words[1]) {
-            options.adapter = kind;
-            known = true;
-        }
-    }
+    const std::optional<host::Adapter> adapter = words[1] == "vga"   ? std::optional(host::Adapter::Vga)
+                                                 : words[1] == "ega" ? std::optional(host::Adapter::Ega)
+                                                 : words[1] == "cga" ? std::optional(host::Adapter::Cga)
+                                                                     : std::nullopt;
+    const bool known = adapter.has_value();
+    if (adapter) options.adapter = *adapter;
     options.startHundredths = host::parseTimeOfDay(std::string(words[2]));
     if (!known || !options.startHundredths) {
         error = "no adapter " + std::string(words[1]) + " or time of day " + std::string(words[2]);
@@ -104,7 +105,6 @@ std::optional<host::Options> runOptions(const std::vector<std::string_view>& wor
         options.wavPath = "/out/show.wav";
     }
     options.folder = "/";
-    options.frontEnd = host::FrontEndKind::Window;
     return options;
 }
 
@@ -118,19 +118,27 @@ int main(int argc, char** argv) {
         return host::kExitBadOptions;
     }
     const host::Options& options = *parsed;
-    web::useFrontEnd(std::make_unique<web::WebFrontEnd>(*role));
+
+    host::RunParts parts;
+    parts.program = [] { return int(meridovante::main()); };
+    parts.lastFrame = host::kShowEnd;
+    parts.frontEnd = [&](host::Console& console, host::CaptureReport&) -> host::StartedFrontEnd {
+        auto frontEnd = std::make_unique<web::WebFrontEnd>(*role);
+        std::string error;
+        frontEnd->start(console, error);
+        return {std::move(frontEnd)};
+    };
+    web::EffectSnapshots snapshots;
+    if (*role == web::Role::LookAhead) parts.copies = &snapshots;
 
     char* text = nullptr;
     size_t length = 0;
     std::FILE* out = open_memstream(&text, &length);
-    const int status = host::runDemo(options, out, stderr);
+    const int status = host::runShow(options, parts, out, stderr);
     std::fclose(out);
     if (*role == web::Role::LookAhead) return status;
 
-    pc::MachineConfig config;
-    config.adapter = options.adapter;
-    config.egaSwitch = options.egaSwitch;
-    const pc::RgbFrame screen = web::dosScreen(config, std::string_view(text, length));
+    const host::Picture screen = web::dosScreen(host::machineConfig(options), std::string_view(text, length));
     const std::vector<uint32_t> pixels = canvasPixels(screen);
     web_ended(status, text, int(length), reinterpret_cast<const uint8_t*>(pixels.data()), screen.width, screen.height);
     std::free(text);

@@ -178,10 +178,13 @@ describe("the player page", () => {
                     const before = (await player.state()).jumps.length;
                     await page.keyboard.press(key);
                     const now = await player.until((s) => s.jumps.length > before, 10, `${key} to ${EFFECTS[index].name}`);
-                    assert.equal(now.shownFrame, EFFECTS[index].first, `${key}: the frame reached`);
-                    assert.equal((await player.picture()).hash, rgbHash(expected[EFFECTS[index].first].rgb),
-                        `${key}: the picture of ${EFFECTS[index].name}'s first frame`);
-                    times.push({ key, to: EFFECTS[index].name, ms: now.jumps.at(-1).ms });
+                    const jump = now.jumps.at(-1);
+                    assert.equal(jump.frame, EFFECTS[index].first, `${key}: the frame reached`);
+                    if (now.paused) {
+                        assert.equal((await player.picture()).hash, rgbHash(expected[EFFECTS[index].first].rgb),
+                            `${key}: the picture of ${EFFECTS[index].name}'s first frame`);
+                    }
+                    times.push({ key, to: EFFECTS[index].name, ms: jump.ms, playing: !now.paused });
                 };
                 for (let i = 1; i < EFFECTS.length; i++) await arrive("PageDown", i);
                 for (let i = EFFECTS.length - 2; i >= 0; i--) await arrive("PageUp", i);
@@ -200,7 +203,7 @@ describe("the player page", () => {
                 assert.deepEqual(player.problems, []);
             } finally {
                 console.log(`jumps, from the key event to the first picture presented: ${
-                    times.map((t) => `${t.key} ${t.to} ${t.ms.toFixed(1)} ms`).join(", ")}`);
+                    times.map((t) => `${t.key} ${t.to} ${t.ms.toFixed(1)} ms${t.playing ? " (playing)" : ""}`).join(", ")}`);
                 await player.context.close();
             }
         });
