@@ -57,6 +57,12 @@ function summarise(values) {
     return { min: sorted[0], median: sorted[sorted.length >> 1], max: sorted.at(-1), count: sorted.length };
 }
 
+function base64(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+}
+
 function showError(message) {
     $("start").hidden = true;
     $("error").textContent = message;
@@ -384,7 +390,8 @@ class Player {
                 canvas: { width: this.canvas.width, height: this.canvas.height },
             }),
             picture: () => show.pictureHash(),
-            readFile: (name) => Array.from(show.module.FS.readFile(`/out/${name}`)),
+            // A file the run wrote (a test run's captures), in base64.
+            readFile: (name) => base64(show.module.FS.readFile(`/out/${name}`)),
             // The samples made after the next begin (a jump's new place), `count` of them.
             tapSound: (count) => show.tapSound(count),
         };

@@ -5,7 +5,6 @@
 // MERIDOVANTE_WEB: the built site; MERIDOVANTE_NATIVE: the native build;
 // MERIDOVANTE_ARTEFACTS: where screenshots go.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,18 +12,13 @@ import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { launchBrowser, openPage, samplePicture, startServer } from "./harness.js";
 import { hostileQueries } from "./hostile.js";
+import { EFFECTS, framesRightAfterTheLast, native, nativePictures, nativeShow, TIME } from "./native.mjs";
 import { decodePng, rgbHash } from "./png.mjs";
 
 const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
-const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
 const ARTEFACTS = resolve(process.env.MERIDOVANTE_ARTEFACTS ?? "build/web-test");
-const TIME = "12:00:00.00";
 const SAMPLE_PERIOD = 288;  // oscillator periods per AdLib sample
 const WAV_HEADER = 44;
-const EFFECTS = [
-    ["group-logo", 1], ["dots", 719], ["plasma", 2000], ["picture", 2200], ["wobble", 2552], ["rotozoom", 2800],
-    ["checkerboard", 2965],
-].map(([name, first]) => ({ name, first }));
 
 let server;
 let browser;
@@ -39,34 +33,6 @@ after(async () => {
     await browser?.close();
     await server?.close();
 });
-
-function native(args) {
-    const run = spawnSync(NATIVE, ["--headless", "--time", TIME, ...args], { encoding: "latin1", maxBuffer: 1 << 26 });
-    assert.equal(run.status, 0, `${NATIVE} ${args.join(" ")}: ${run.stderr}`);
-    return run.stdout;
-}
-
-// Native pictures of `frames`: {frame: decoded PNG}, the adapter's own dots
-// (raw) or 4:3 as the monitor shows them.
-function nativePictures(frames, { raw = true, adapter = "vga" } = {}) {
-    const folder = mkdtempSync(join(tmpdir(), "meridovante-player-"));
-    const shots = frames.flatMap((frame) => ["--screenshot", `${frame}:${join(folder, `${frame}.png`)}`]);
-    native(["--adapter", adapter, "--frames", String(Math.max(...frames) + 1), ...(raw ? ["--screenshot-raw"] : []), ...shots]);
-    return Object.fromEntries(frames.map((frame) => [frame, decodePng(readFileSync(join(folder, `${frame}.png`)))]));
-}
-
-// The frames the program presents at the retrace right after the one of the
-// frame before: their pictures are the first of their number on the page
-// (at a retrace the program lets go by unseen the page's picture takes the
-// number of the frame still to come).
-function framesRightAfterTheLast() {
-    const folder = mkdtempSync(join(tmpdir(), "meridovante-summary-"));
-    native(["--summary", join(folder, "summary.txt")]);
-    const times = readFileSync(join(folder, "summary.txt"), "latin1").trim().split("\n")
-        .map((line) => Number(/ t=([\d.]+)/.exec(line)[1]));
-    const period = times[1] - times[0];
-    return new Set(times.flatMap((t, frame) => (frame > 0 && t - times[frame - 1] < 1.5 * period ? [frame] : [])));
-}
 
 // Frame steps ('.') while paused, until the picture on screen is of one of
 // `frames`: each step shows exactly one retrace more.
@@ -113,17 +79,13 @@ describe("the player page", () => {
                     await page.waitForFunction(() => window.meridovanteTest !== undefined);
                     const ended = await page.evaluate(() => window.meridovanteTest.ended);
                     const read = async (name) => Buffer.from(await page.evaluate((file) =>
-                        window.meridovanteTest.readFile(file), name));
+                        window.meridovanteTest.readFile(file), name), "base64");
                     const summary = (await read("summary.txt")).toString("latin1");
                     const wav = await read("show.wav");
-                    const folder = mkdtempSync(join(tmpdir(), "meridovante-show-"));
-                    const text = native(["--adapter", adapter, "--summary", join(folder, "summary.txt"),
-                        "--wav", join(folder, "show.wav")]);
-                    const expected = readFileSync(join(folder, "summary.txt"), "latin1");
+                    const { text, summary: expected, wav: nativeWav } = nativeShow(adapter);
                     assert.equal(summary.split("\n").length, expected.split("\n").length, "frames in the summary");
                     assert.equal(summary, expected, "the per-frame video-memory hashes");
                     const hash = (bytes) => createHash("sha256").update(bytes).digest("hex");
-                    const nativeWav = readFileSync(join(folder, "show.wav"));
                     console.log(`${adapter}: ${expected.split("\n").length - 1} frames equal; ` +
                         `${(wav.length - WAV_HEADER) / 2} samples, sha256 ${hash(wav).slice(0, 16)} ` +
                         `(native ${hash(nativeWav).slice(0, 16)})`);
