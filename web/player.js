@@ -137,6 +137,8 @@ class Player {
         Object.assign(this.canvas.style, {
             left: `${box.x / ratio}px`, top: `${box.y / ratio}px`, width: `${box.w / ratio}px`, height: `${box.h / ratio}px`,
         });
+        // The player's words in the picture's top left corner.
+        Object.assign($("said").style, { left: `${box.x / ratio + 8}px`, top: `${box.y / ratio + 6}px` });
         // The controls over the bottom of the picture, or of the stage where the picture is too narrow for them.
         const wide = box.w / ratio >= CONTROLS_WIDTH;
         Object.assign($("controls").style, {

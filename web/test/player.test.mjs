@@ -103,7 +103,7 @@ describe("the player page", () => {
             const player = await openPlayer();
             try {
                 const { page } = player;
-                await player.until((s) => s.shownFrame > 200, 20, "the show");
+                await player.until((s) => s.shownFrame > 1000, 30, "the show");
                 await page.keyboard.press("Space");
                 const paused = await player.until((s) => s.paused);
                 const held = await player.picture();
@@ -115,6 +115,11 @@ describe("the player page", () => {
                 // Each step one frame on, the last one's picture compared.
                 await stepUntil(player, framesRightAfterTheLast());
                 const shown = await player.picture();
+                // The controls, shown by a move of the pointer (the README's picture).
+                await page.mouse.move(480, 300);
+                await page.waitForSelector("#controls.shown");
+                await page.waitForTimeout(300);  // faded in
+                await page.screenshot({ path: join(ARTEFACTS, "player-controls.png") });
                 const expected = nativePictures([shown.frame])[shown.frame];
                 assert.equal(shown.hash, rgbHash(expected.rgb), `the picture of frame ${shown.frame}`);
                 assert.ok((await player.state()).paused);
