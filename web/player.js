@@ -51,10 +51,11 @@ function localTime() {
     return `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}.${two(Math.floor(now.getMilliseconds() / 10))}`;
 }
 
-// The smallest, median and largest of `values`.
+// The smallest, the 1st percentile, the median, the 99th and the largest of `values`.
 function summarise(values) {
     const sorted = [...values].sort((a, b) => a - b);
-    return { min: sorted[0], median: sorted[sorted.length >> 1], max: sorted.at(-1), count: sorted.length };
+    const at = (fraction) => sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+    return { min: sorted[0], p1: at(0.01), median: at(0.5), p99: at(0.99), max: sorted.at(-1), count: sorted.length };
 }
 
 function base64(bytes) {
@@ -385,7 +386,7 @@ class Player {
                 underruns: show.underruns,
                 underrunFrames: show.underrunFrames,
                 soundDelay: show.soundDelay,
-                offsets: show.offsets.length ? summarise(show.offsets) : null,
+                offsets: show.offsets.length ? { ...summarise(show.offsets), worst: show.worstOffset } : null,
                 audio: show.sound?.context.state ?? "none",
                 firstPicture: show.firstPicture,
                 ended: show.result !== null,

@@ -19,8 +19,9 @@ export const SOUND_RATE = 49716;
 export const SAMPLE_PERIOD = 288;  // oscillator periods per AdLib sample
 
 // How far the PC runs ahead of the clock: what the sound device holds, for
-// animation frames that come late.
-const LEAD = 0.05;
+// animation frames that come late. It adds nothing to the sound's delay: the
+// device starts (again after a jump) with that much, and plays on from it.
+const LEAD = 0.1;
 // A PC this far behind the clock (a stall of the page) moves the clock instead
 // of racing through the lost time.
 const MAX_LAG = 1;
@@ -358,19 +359,24 @@ export class Show {
         if (heard === null || this.paused) return;
         if (this.offsets.length === 100_000) this.offsets.shift();
         this.offsets.push((t - heard) * 1000);
+        const offset = this.offsets.at(-1);
+        if (!this.worstOffset || Math.abs(offset) > Math.abs(this.worstOffset.ms)) {
+            this.worstOffset = { ms: offset, frame: this.shown.frame, at: performance.now() };
+        }
     }
 
     // The sound's delay behind the clock, from the worklet's last report.
     followSound(now) {
         const heard = this.heardAt(now);
         if (heard === null) {
-            this.soundDelay = 0;
+            // Silent until the device runs; after a jump, the delay stays until the new place's sound reports.
+            if (this.sound?.context.state !== "running") this.soundDelay = 0;
             return;
         }
         const delay = this.clock(now) - heard;
         if (delay < 0 || delay > MAX_SOUND_DELAY) return;
         // Smoothly, once known: the reports come every tenth of a second and jitter by a quantum.
-        this.soundDelay = this.soundDelay === 0 ? delay : this.soundDelay + (delay - this.soundDelay) * 0.2;
+        this.soundDelay = this.soundDelay === 0 ? delay : this.soundDelay + (delay - this.soundDelay) * 0.05;
     }
 
     // --- The viewer's controls -------------------------------------------

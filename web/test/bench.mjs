@@ -299,8 +299,9 @@ if (process.env.PLAYER_SHOW !== "0") {
     console.log(`  status ${show.status}, ${show.wall.toFixed(1)} s; ${state.presented} pictures presented, ` +
         `${state.dropped} retraces dropped by the display's pace, ${state.underruns} underruns ` +
         `(at frames ${state.underrunFrames.join(", ") || "none"}); the picture ahead of ` +
-        `the sound heard as it is seen: median ${o.median.toFixed(1)} (${o.min.toFixed(1)} to ${o.max.toFixed(1)}) ms ` +
-        `over ${o.count} pictures, a frame is ${(1000 / 70.0866).toFixed(1)} ms` +
+        `the sound heard as it is seen: median ${o.median.toFixed(1)} ms, 98 % from ${o.p1.toFixed(1)} to ${o.p99.toFixed(1)}, ` +
+        `all from ${o.min.toFixed(1)} to ${o.max.toFixed(1)} ` +
+        `over ${o.count} pictures (the farthest at frame ${o.worst.frame}), a frame is ${(1000 / 70.0866).toFixed(1)} ms` +
         `${show.problems.length ? `; problems: ${show.problems.join("; ")}` : ""}`);
 }
 

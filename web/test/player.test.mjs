@@ -34,6 +34,21 @@ after(async () => {
     await server?.close();
 });
 
+// What the origin keeps in the browser: the player keeps nothing.
+function storageKept(page) {
+    return page.evaluate(async () => {
+        const folders = [];
+        for await (const [name] of await navigator.storage.getDirectory()) folders.push(name);
+        return {
+            cookies: document.cookie,
+            local: Object.keys(localStorage),
+            session: Object.keys(sessionStorage),
+            databases: (await indexedDB.databases()).map((database) => database.name),
+            folders,
+        };
+    });
+}
+
 // Frame steps ('.') while paused, until the picture on screen is of one of
 // `frames`: each step shows exactly one retrace more.
 async function stepUntil(player, frames) {
@@ -133,6 +148,7 @@ describe("the player page", () => {
 
     test("Page Down reaches each effect's first frame as the native run shows it, Page Up goes back",
         { timeout: 120_000 }, async () => {
+            // --start-frame needs a viewer; its frames are the whole show's from that frame on.
             const expected = nativePictures(EFFECTS.map((effect) => effect.first));
             const player = await openPlayer();
             const times = [];
@@ -244,7 +260,7 @@ describe("the player page", () => {
             }
         });
 
-    test("the start button starts the show once, with the adapter of ?adapter chosen", { timeout: 60_000 }, async () => {
+    test("the start button starts the show once, with the adapter of ?adapter chosen; nothing is stored", { timeout: 60_000 }, async () => {
         const opened = await openPage(browser, server.origin, "?adapter=cga&time=12:00:00.00");
         try {
             const { page } = opened;
@@ -260,6 +276,7 @@ describe("the player page", () => {
             // Once for the page's PC, once for its look-ahead.
             assert.equal(opened.requests.filter((url) => url.includes("meridovante-pc.wasm")).length, 2);
             await page.screenshot({ path: join(ARTEFACTS, "player-cga.png") });
+            assert.deepEqual(await storageKept(page), { cookies: "", local: [], session: [], databases: [], folders: [] });
             assert.deepEqual(opened.problems, []);
         } finally {
             await opened.context.close();
