@@ -369,6 +369,7 @@ class Player {
             resolveReady();
             return result;
         };
+        show.hashJumpPictures = true;
         window.meridovanteTest = {
             ready,
             ended: show.ended.then(({ status, text }) => ({ status, text: new TextDecoder("latin1").decode(text) })),

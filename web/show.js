@@ -16,7 +16,6 @@ import { createPc } from "./pc-module.js?v=@PAGE_HASH@";
 
 export const OSCILLATOR_HZ = 14318180;
 export const SOUND_RATE = 49716;
-export const SAMPLE_PERIOD = 288;  // oscillator periods per AdLib sample
 
 // How far the PC runs ahead of the clock: what the sound device holds, for
 // animation frames that come late. It adds nothing to the sound's delay: the
@@ -25,7 +24,8 @@ const LEAD = 0.1;
 // A PC this far behind the clock (a stall of the page) moves the clock instead
 // of racing through the lost time.
 const MAX_LAG = 1;
-// The smallest and largest wait of the pictures behind the clock for the sound.
+// The longest the pictures wait behind the clock for the sound: a longer
+// measure is taken for a glitch of the reports.
 const MAX_SOUND_DELAY = 0.3;
 // Page Up in an effect's first seconds goes to the effect before.
 const PREVIOUS_WITHIN = 3;
@@ -120,6 +120,7 @@ export class Show {
         this.jumping = null;             // a jump done, until its first picture: {first, asked}
         this.lastJump = null;
         this.jumps = [];
+        this.hashJumpPictures = false;  // a test's: each jump's first picture hashed
         this.soundDelay = 0;     // seconds the pictures wait behind the clock for the sound
         this.frameInterval = 1000 / 60;  // ms between the display's frames, as the animation frames come
         this.offsets = [];       // ms the picture on screen was ahead of the sound, at each present
@@ -320,6 +321,7 @@ export class Show {
         if (this.jumping && last.frame >= this.jumping.first) {
             const ms = performance.now() - this.jumping.asked;
             this.lastJump = { to: this.jumping.first, frame: last.frame, ms };
+            if (this.hashJumpPictures) this.lastJump.hash = rgbHash(this.picture.rgba);
             this.jumps.push(this.lastJump);
             this.jumping = null;
         }

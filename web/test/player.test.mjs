@@ -163,10 +163,8 @@ describe("the player page", () => {
                     const now = await player.until((s) => s.jumps.length > before, 10, `${key} to ${EFFECTS[index].name}`);
                     const jump = now.jumps.at(-1);
                     assert.equal(jump.frame, EFFECTS[index].first, `${key}: the frame reached`);
-                    if (now.paused) {
-                        assert.equal((await player.picture()).hash, rgbHash(expected[EFFECTS[index].first].rgb),
-                            `${key}: the picture of ${EFFECTS[index].name}'s first frame`);
-                    }
+                    assert.equal(jump.hash, rgbHash(expected[EFFECTS[index].first].rgb),
+                        `${key}: the picture of ${EFFECTS[index].name}'s first frame`);
                     times.push({ key, to: EFFECTS[index].name, ms: jump.ms, playing: !now.paused });
                 };
                 for (let i = 1; i < EFFECTS.length; i++) await arrive("PageDown", i);
@@ -190,6 +188,20 @@ describe("the player page", () => {
                 await player.context.close();
             }
         });
+
+    test("?effect=NAME starts the show at that effect's first frame", { timeout: 60_000 }, async () => {
+        const rotozoom = EFFECTS.find((effect) => effect.name === "rotozoom");
+        const expected = nativePictures([rotozoom.first])[rotozoom.first];
+        const player = await openPlayer("&effect=rotozoom");
+        try {
+            const now = await player.until((s) => s.jumps.length === 1, 20, "the start at the rotozoom");
+            assert.equal(now.jumps[0].frame, rotozoom.first);
+            assert.equal(now.jumps[0].hash, rgbHash(expected.rgb), "the first picture");
+            assert.deepEqual(player.problems, []);
+        } finally {
+            await player.context.close();
+        }
+    });
 
     test("F12 downloads the picture on screen as native --screenshot writes it", { timeout: 60_000 }, async () => {
         const player = await openPlayer();
