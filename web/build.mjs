@@ -118,7 +118,7 @@ writeFileSync(join(args.out, bundleName), bundle);
 const PAGE_FILES = ["player.js", "show.js", "pc-module.js", "keys.js", "png.js", "parameters.js", "sound-worklet.js",
     "look-ahead.js", "dos.js", "dosbox-conf.js", "meridovante.css"];
 // The modules that name each other with the hash.
-const HASHED_IMPORTS = ["player.js", "show.js", "look-ahead.js"];
+const HASHED_IMPORTS = ["player.js", "show.js", "look-ahead.js", "dos.js"];
 const MODULE_FILES = ["meridovante-pc.js", "meridovante-pc.wasm", "meridovante-pc.data"];
 const sources = [...PAGE_FILES.map((file) => join(here, file)), ...MODULE_FILES.map((file) => join(args.module, file))];
 const read = (source) => {

@@ -4,11 +4,11 @@
 //   ?adapter=vga|ega|cga   ?backend=dosbox|dosboxX   ?autostart
 //   ?cputype=286|8086 (DOSBox-X)   ?test=SWITCHES (the DOS build's test switches)
 
-// The configuration module under the same version stamp as this one, so that
-// a rebuilt page never pairs with an old copy of it from the browser's cache.
-const version = new URL(import.meta.url).search;
-const { ADAPTERS, BACKENDS, TEST_STATUS, checkTestSwitches, dosboxConf } = await import("./dosbox-conf.js" + version);
-const { readParameters, startOnce } = await import("./parameters.js" + version);
+// The build puts a hash of the site's files into every URL between them, so
+// that a rebuilt page never pairs with an old copy of a module from the
+// browser's cache.
+import { ADAPTERS, BACKENDS, TEST_STATUS, checkTestSwitches, dosboxConf } from "./dosbox-conf.js?v=@PAGE_HASH@";
+import { readParameters, startOnce } from "./parameters.js?v=@PAGE_HASH@";
 
 const $ = (id) => document.getElementById(id);
 

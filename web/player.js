@@ -355,6 +355,12 @@ class Player {
         $("controls").classList.remove("shown");
         $("said").hidden = true;
         this.fit();
+        // A run that did not end well says why, over the text screen.
+        const { status } = this.show.result;
+        if (status !== 0) {
+            const said = this.show.diagnostics.slice(-3).join("\n");
+            showError(`The show ended with status ${status}${said ? `:\n${said}` : "."}`);
+        }
     }
 
     // --- Tests ---------------------------------------------------------------

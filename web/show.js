@@ -132,6 +132,7 @@ export class Show {
         this.dropped = 0;
         this.presented = 0;
         this.result = null;
+        this.diagnostics = [];   // what the run said on standard error (a fault, a missing file)
         this.ended = new Promise((resolve) => { this.resolveEnded = resolve; });
         this.firstPicture = null;
         this.soundTap = null;    // a test's copy of the samples after a begin
@@ -144,7 +145,10 @@ export class Show {
         this.module = await createPc(new URL(this.moduleUrl, location.href).href, this.version, {
             page: this.pageInterface(),
             print: (text) => console.log(text),
-            printErr: (text) => console.warn(text),
+            printErr: (text) => {
+                this.diagnostics.push(text);
+                console.warn(text);
+            },
         });
         this.effects = JSON.parse(this.module.UTF8ToString(this.module._web_effects()));
         for (const folder of folders) this.module.FS.mkdir(folder);
