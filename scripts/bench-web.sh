@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The web page's figures of docs/performance.md: the bytes it transfers, its
-# start-up in headless Chromium, and the whole show on the page beside the
-# native window and native DOSBox, the three side by side in one run, each
-# with its CPU share.
-#   scripts/bench-web.sh [RUNS]      (start-up runs per backend, default 5)
+# The web pages' figures of docs/performance.md, in one run: the bytes the
+# player and the js-dos page transfer, their start-up in headless Chromium,
+# the CPU of each over 60 s side by side, the player's jumps and its whole
+# show (dropped pictures, underruns, picture against sound), and the js-dos
+# page's whole show beside the native window and native DOSBox.
+#   scripts/bench-web.sh [RUNS]      (start-up runs per page, default 5)
 #   CYCLES_SWEEP="30000 45000 60000 80000" scripts/bench-web.sh
-#                                    the whole show on the page once more at
-#                                    each DOSBox cycle count
+#                                    the whole show on the js-dos page once
+#                                    more at each DOSBox cycle count
 #   DOSBOX_CYCLES=N                  native DOSBox's cycles (default: scripts/run-dos.sh's)
+#   CPU_SECONDS, JUMP_ROUNDS, PLAYER_SHOW=0, DOS_SHOW=0: see web/test/bench.mjs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

@@ -1,10 +1,12 @@
-// Makes the static page: the js-dos files the page loads, the bundle of the
-// DOS build, the page itself with the bundle's name in it, and the licence
-// texts of what is copied.
-//   node web/build.mjs --com MERIDOV.COM --data DATA_DIR --out OUT_DIR
+// Makes the static site: the player page with our PC's module (index.html),
+// the DOS program's page with the js-dos files it loads and the bundle of the
+// DOS build (dos.html), and the licence texts of what is copied.
+//   node web/build.mjs --module MODULE_DIR --com MERIDOV.COM --data DATA_DIR --out OUT_DIR
+// MODULE_DIR holds meridovante-pc.js, .wasm and .data (the web preset's build).
 import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
+import { gzipSync } from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { EXIT_CODE_BATCH, dosboxConf, exitCodeBatch } from "./dosbox-conf.js";
@@ -27,9 +29,11 @@ function hashOf(bytes) {
 }
 
 const { values: args } = parseArgs({
-    options: { com: { type: "string" }, data: { type: "string" }, out: { type: "string" } },
+    options: {
+        module: { type: "string" }, com: { type: "string" }, data: { type: "string" }, out: { type: "string" },
+    },
 });
-for (const name of ["com", "data", "out"]) {
+for (const name of ["module", "com", "data", "out"]) {
     if (!args[name]) fail(`--${name} is required`);
 }
 
@@ -89,7 +93,7 @@ function checkEmulatorsAreThePackage() {
 
 function fillTemplate(text, values) {
     return text.replace(/@([A-Z_]+)@/g, (whole, key) => {
-        if (!(key in values)) fail(`unknown template key ${whole}`);
+        if (!Object.hasOwn(values, key)) fail(`unknown template key ${whole}`);
         return values[key];
     });
 }
@@ -108,9 +112,35 @@ const bundle = zip(readBundleFiles());
 const bundleName = `meridov-${hashOf(bundle)}.jsdos`;
 writeFileSync(join(args.out, bundleName), bundle);
 
-const pageFiles = ["meridovante.js", "meridovante.css", "dosbox-conf.js"];
-for (const file of pageFiles) copyFileSync(join(here, file), join(args.out, file));
-const pageHash = hashOf(Buffer.concat(pageFiles.map((file) => readFileSync(join(here, file)))));
+// The pages' own files, and the module's. Every URL between them carries a
+// hash of them all, so that a rebuilt site never pairs with a file the
+// browser cached from an older one.
+const PAGE_FILES = ["player.js", "show.js", "pc-module.js", "keys.js", "png.js", "parameters.js", "sound-worklet.js",
+    "look-ahead.js", "dos.js", "dosbox-conf.js", "meridovante.css"];
+// The modules that name each other with the hash.
+const HASHED_IMPORTS = ["player.js", "show.js", "look-ahead.js", "dos.js"];
+const MODULE_FILES = ["meridovante-pc.js", "meridovante-pc.wasm", "meridovante-pc.data"];
+const sources = [...PAGE_FILES.map((file) => join(here, file)), ...MODULE_FILES.map((file) => join(args.module, file))];
+const read = (source) => {
+    try {
+        return readFileSync(source);
+    } catch (error) {
+        return fail(`cannot read ${source}: ${error.message}`);
+    }
+};
+const pageHash = hashOf(Buffer.concat(sources.map(read)));
+for (const source of sources) {
+    const name = source.split("/").pop();
+    const bytes = read(source);
+    if (HASHED_IMPORTS.includes(name)) {
+        writeFileSync(join(args.out, name), fillTemplate(bytes.toString("utf8"), { PAGE_HASH: pageHash }));
+    } else if (name.endsWith(".data")) {
+        // Sent gzipped whatever the server does: the page unpacks it (web/pc-module.js).
+        writeFileSync(join(args.out, `${name}.gz`), gzipSync(bytes, { level: 9 }));
+    } else {
+        writeFileSync(join(args.out, name), bytes);
+    }
+}
 
 const values = {
     BUNDLE: bundleName,
@@ -119,14 +149,19 @@ const values = {
     EMULATORS_VERSION: versions.emulators,
     PAGE_HASH: pageHash,
 };
-writeFileSync(join(args.out, "index.html"), fillTemplate(readFileSync(join(here, "index.html"), "utf8"), values));
+for (const page of ["index.html", "dos.html"]) {
+    writeFileSync(join(args.out, page), fillTemplate(readFileSync(join(here, page), "utf8"), values));
+}
 writeFileSync(join(args.out, "LICENSES.txt"), fillTemplate(readFileSync(join(here, "LICENSES.txt"), "utf8"), values));
 copyFileSync(join(modules, "emulators/LICENSE"), join(args.out, "GPL-2.0.txt"));
+copyFileSync("/usr/share/common-licenses/LGPL-2.1", join(args.out, "LGPL-2.1.txt"));
 
 let total = 0;
 for (const name of readdirSync(args.out, { recursive: true })) {
     const stat = statSync(join(args.out, name));
     if (stat.isFile()) total += stat.size;
 }
-console.log(`build-web: ${args.out}: ${bundleName} (${bundle.length} bytes), js-dos ${versions.jsDos}, ` +
-    `${(total / 1e6).toFixed(2)} MB in all`);
+const moduleBytes = MODULE_FILES.map((file) => (file.endsWith(".data") ? `${file}.gz` : file))
+    .reduce((sum, file) => sum + statSync(join(args.out, file)).size, 0);
+console.log(`build-web: ${args.out}: the player (module ${(moduleBytes / 1e6).toFixed(2)} MB), ` +
+    `${bundleName} (${bundle.length} bytes) with js-dos ${versions.jsDos}, ${(total / 1e6).toFixed(2)} MB in all`);

@@ -1,6 +1,7 @@
-// The page in Debian's Chromium: it starts the demo and shows its picture,
-// keeps every request on its own origin, refuses bad parameters, and two more
-// emulators (js-dos's DOSBox and DOSBox-X) present the frames our PC does.
+// The DOS program's page (dos.html) in Debian's Chromium: it starts the demo
+// and shows its picture, keeps every request on its own origin, refuses bad
+// parameters, and two more emulators (js-dos's DOSBox and DOSBox-X) present
+// the frames our PC does.
 //   node --test web/test/browser.test.mjs     (scripts/test-web.sh sets the paths)
 // MERIDOVANTE_WEB: the built page (build/web); MERIDOVANTE_NATIVE: the native
 // build (build/release/meridovante); MERIDOVANTE_ARTEFACTS: where screenshots
@@ -12,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { launchBrowser, openPage, samplePicture, soundCheck, startServer } from "./harness.js";
+import { hostileQueries } from "./hostile.js";
 
 const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
 const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
@@ -78,7 +80,7 @@ describe("the page", () => {
     for (const adapter of ["vga", "ega", "cga"]) {
         test(`starts by itself with ?autostart&adapter=${adapter} and shows the group logo within 30 s`,
             { timeout: 60_000 }, async () => {
-                const opened = await openPage(browser, server.origin, query({ autostart: true, adapter }));
+                const opened = await openPage(browser, server.origin, "dos.html" + query({ autostart: true, adapter }));
                 try {
                     const { sample, at } = await waitForMovingPicture(opened.page, 30);
                     await opened.page.screenshot({ path: join(ARTEFACTS, `page-${adapter}.png`) });
@@ -100,16 +102,21 @@ describe("the page", () => {
             });
     }
 
-    test("waits for a click, with the adapter of ?adapter chosen, then starts with sound", { timeout: 60_000 }, async () => {
-        const opened = await openPage(browser, server.origin, query({ adapter: "ega" }));
+    test("waits for the start button, with the adapter of ?adapter chosen, then starts once with sound", { timeout: 60_000 }, async () => {
+        const opened = await openPage(browser, server.origin, "dos.html" + query({ adapter: "ega" }));
         try {
             const { page } = opened;
             await page.waitForSelector("#start:not([hidden])");
             assert.equal(await page.locator("input[name=adapter]:checked").getAttribute("value"), "ega");
             await page.waitForTimeout(2000);
             assert.equal(await samplePicture(page), null, "the emulator started before the click");
-            await page.click("#play");
+            // Two presses at once start it once, and never submit the form to the browser.
+            const url = page.url();
+            await page.focus("#play");
+            await Promise.all([page.keyboard.press("Space"), page.keyboard.press("Space")]);
             const { at } = await waitForMovingPicture(page, 30);
+            assert.equal(page.url(), url);
+            assert.equal(await page.locator("#screen canvas").count(), 1, "js-dos started more than once");
             assert.ok(at !== null, "no moving picture within 30 s of the click");
             const sound = await soundCheck(page);
             assert.ok(sound.states.includes("running"), `no running AudioContext: ${sound.states}`);
@@ -139,7 +146,7 @@ describe("the page", () => {
         }
     });
 
-    test("refuses bad parameters with a message, before starting anything", async () => {
+    test("refuses bad parameters with a message, before starting anything", { timeout: 60_000 }, async () => {
         const cases = [
             [{ adapter: "hercules" }, /Unknown adapter "hercules"/],
             [{ backend: "qemu" }, /Unknown backend "qemu"/],
@@ -153,14 +160,25 @@ describe("the page", () => {
             [{ test: "/T 12:00" }, /not a test switch: "\/T 12:00"/],
             [{ test: "/D 10000 ".repeat(15) }, /the test switches are 134 characters; DOS passes at most 125/],
         ];
-        const opened = await openPage(browser, server.origin, "");
+        const queries = [
+            ...cases.map(([parameters, message]) => [query({ autostart: true, ...parameters }), message]),
+            ...hostileQueries("adapter"),
+            ...hostileQueries("backend"),
+            ["?autostart&backend=toString&cputype=286", /Unknown backend "toString"/],
+            ["?autostart&test=/O&test=/D 1", /"test" is given more than once/],
+            ["?autostart=no", /"autostart" takes no value/],
+        ];
+        const opened = await openPage(browser, server.origin, "dos.html");
         try {
-            for (const [parameters, message] of cases) {
-                await opened.page.goto(`${server.origin}/${query({ autostart: true, ...parameters })}`);
+            for (const [search, message] of queries) {
+                const before = opened.requests.length;
+                await opened.page.goto(`${server.origin}/dos.html${search}`);
                 const error = opened.page.locator("#error");
                 await error.waitFor();
-                assert.match(await error.textContent(), message, JSON.stringify(parameters));
+                assert.match(await error.textContent(), message, search);
                 assert.equal(await opened.page.evaluate(() => window.meridovanteTest), undefined);
+                const started = opened.requests.slice(before).filter((url) => /\.jsdos|wdosbox/.test(url));
+                assert.deepEqual(started, [], `${search} started the emulator`);
             }
             assert.deepEqual(opened.problems, []);
         } finally {
@@ -180,7 +198,7 @@ const RUNS_BEFORE_GIVING_UP = 3;
 // waitForEnd (its exit status once it is back in DOS, EMULATOR_CRASHED, or
 // "still running" after SECONDS) and readFile (the bytes of a file it wrote).
 async function startTestRun(parameters, switches) {
-    const opened = await openPage(browser, server.origin, query({ autostart: true, ...parameters, test: switches }));
+    const opened = await openPage(browser, server.origin, "dos.html" + query({ autostart: true, ...parameters, test: switches }));
     const { page } = opened;
     const crashed = new Promise((resolve) => {
         page.on("pageerror", (error) => { if (error.message === "null function") resolve(EMULATOR_CRASHED); });

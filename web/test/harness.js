@@ -32,22 +32,41 @@ export async function startServer(directory) {
 // Chromium's own sandbox refuses to run as root; users are not root.
 const runningAsRoot = process.getuid?.() === 0;
 
-export async function launchBrowser() {
-    return chromium.launch({
-        executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-        chromiumSandbox: !runningAsRoot,
-        args: [
-            "--disable-gpu",
-            // Every host name but 127.0.0.1 fails to resolve: a request that
-            // tries to leave this machine shows up as a failed one.
-            "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            "--no-first-run",
-            "--disable-quic",
-        ],
-    });
+export const BROWSER_ARGUMENTS = [
+    "--disable-gpu",
+    // Every host name but 127.0.0.1 fails to resolve: a request that
+    // tries to leave this machine shows up as a failed one.
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--disable-quic",
+];
+
+const launchOptions = (extra) => ({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    chromiumSandbox: !runningAsRoot,
+    args: [...BROWSER_ARGUMENTS, ...extra],
+});
+
+export async function launchBrowser(extraArguments = []) {
+    return chromium.launch(launchOptions(extraArguments));
+}
+
+// A browser whose processes can be counted: the browser connected to, its
+// first process's id, and close().
+export async function launchCountedBrowser(extraArguments = []) {
+    const server = await chromium.launchServer(launchOptions(extraArguments));
+    const browser = await chromium.connect(server.wsEndpoint());
+    return {
+        browser,
+        pid: server.process().pid,
+        close: async () => {
+            await browser.close();
+            await server.close();
+        },
+    };
 }
 
 // Installed in every page before its own scripts: each AudioContext and a tap
@@ -90,13 +109,13 @@ export function soundCheck(page) {
     return page.evaluate(() => window.__soundCheck());
 }
 
-// What the viewer sees: the canvas js-dos draws into, shrunk to 64x48, as
+// What the viewer sees: the canvas js-dos draws into (or the player's), shrunk to 64x48, as
 // mean brightness (0-255) of all of it, of its top eighth and of its middle
 // third, a hash of its pixels, and its size beside the stage's; null before
 // the emulator draws.
 export function samplePicture(page) {
     return page.evaluate(() => {
-        const canvas = document.querySelector("#screen canvas");
+        const canvas = document.querySelector("#screen canvas") ?? document.querySelector("canvas#screen");
         if (!canvas || canvas.width === 0) return null;
         const small = document.createElement("canvas");
         small.width = 64;
@@ -124,10 +143,11 @@ export function samplePicture(page) {
     });
 }
 
-// A fresh page (its own context: no storage from another test) recording
-// console errors, uncaught exceptions and requests to any other origin.
-export async function openPage(browser, origin, query) {
-    const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
+// A fresh page (its own context: no storage from another test) at `path`
+// (with its query) recording console errors, uncaught exceptions and
+// requests to any other origin. `contextOptions` for playwright's newContext.
+export async function openPage(browser, origin, path, contextOptions = {}) {
+    const context = await browser.newContext({ viewport: { width: 960, height: 760 }, ...contextOptions });
     const page = await context.newPage();
     await page.addInitScript(tapTheSound);
     const problems = [];
@@ -154,6 +174,6 @@ export async function openPage(browser, origin, query) {
         if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
     });
     const navigationStart = Date.now();
-    await page.goto(`${origin}/${query}`);
+    await page.goto(`${origin}/${path}`);
     return { page, context, problems, requests, transfers, navigationStart };
 }

@@ -1,12 +1,14 @@
-// The page: reads its parameters, starts MERIDOV.COM in js-dos on a click
-// (or at once with ?autostart), and in test runs offers window.meridovanteTest.
+// The DOS program's page: reads its parameters, starts MERIDOV.COM in js-dos
+// on a click (or at once with ?autostart), and in test runs offers
+// window.meridovanteTest.
 //   ?adapter=vga|ega|cga   ?backend=dosbox|dosboxX   ?autostart
 //   ?cputype=286|8086 (DOSBox-X)   ?test=SWITCHES (the DOS build's test switches)
 
-// The configuration module under the same version stamp as this one, so that
-// a rebuilt page never pairs with an old copy of it from the browser's cache.
-const { ADAPTERS, BACKENDS, TEST_STATUS, checkTestSwitches, dosboxConf } =
-    await import("./dosbox-conf.js" + new URL(import.meta.url).search);
+// The build puts a hash of the site's files into every URL between them, so
+// that a rebuilt page never pairs with an old copy of a module from the
+// browser's cache.
+import { ADAPTERS, BACKENDS, TEST_STATUS, checkTestSwitches, dosboxConf } from "./dosbox-conf.js?v=@PAGE_HASH@";
+import { readParameters, startOnce } from "./parameters.js?v=@PAGE_HASH@";
 
 const $ = (id) => document.getElementById(id);
 
@@ -17,27 +19,20 @@ function showError(message) {
     console.warn(message);
 }
 
-function readParameters(search) {
-    const query = new URLSearchParams(search);
-    const known = new Set(["adapter", "backend", "autostart", "cputype", "test"]);
-    for (const name of query.keys()) {
-        if (!known.has(name)) throw new Error(`Unknown parameter "${name}" (known: ${[...known].join(", ")}).`);
-    }
-    const adapter = query.get("adapter") ?? "vga";
-    if (!(adapter in ADAPTERS)) {
-        throw new Error(`Unknown adapter "${adapter}" (known: ${Object.keys(ADAPTERS).join(", ")}).`);
-    }
-    const backend = query.get("backend") ?? "dosbox";
-    if (!(backend in BACKENDS)) {
-        throw new Error(`Unknown backend "${backend}" (known: ${Object.keys(BACKENDS).join(", ")}).`);
-    }
-    const cputype = query.get("cputype");
+function readPageParameters(search) {
+    const values = readParameters(search, {
+        adapter: { choices: ADAPTERS, default: "vga" },
+        backend: { choices: BACKENDS, default: "dosbox" },
+        autostart: { flag: true },
+        cputype: { check: (value) => value, default: null },
+        test: { check: checkTestSwitches, default: null },
+    });
+    const { backend, cputype } = values;
     if (cputype !== null && !BACKENDS[backend].includes(cputype)) {
         const offered = BACKENDS[backend].length ? `it offers ${BACKENDS[backend].join(" and ")}` : "it has none";
         throw new Error(`The ${backend} backend cannot run cputype=${cputype}: ${offered}.`);
     }
-    const test = query.has("test") ? checkTestSwitches(query.get("test")) : null;
-    return { adapter, backend, cputype, test, autostart: query.has("autostart") };
+    return values;
 }
 
 // The program's files, read through js-dos: the root of its file tree is the
@@ -146,7 +141,7 @@ function main() {
     bindFullScreen();
     let settings;
     try {
-        settings = readParameters(location.search);
+        settings = readPageParameters(location.search);
     } catch (error) {
         showError(error.message);
         return;
@@ -156,15 +151,10 @@ function main() {
         run();
         return;
     }
-    const form = $("start");
-    form.elements.adapter.value = settings.adapter;
-    form.hidden = false;
-    $("play").focus();
-    form.addEventListener("submit", (event) => {
-        event.preventDefault();
-        settings.adapter = form.elements.adapter.value;
+    startOnce($("start"), settings.adapter, (adapter) => {
+        settings.adapter = adapter;
         run();
-    }, { once: true });
+    });
 }
 
 main();
