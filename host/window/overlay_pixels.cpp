@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "host/images/art.h"
 #include "host/options/key_help.h"
-#include "host/window/window_art.h"
 
 namespace host {
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "host/contract/frontend.h"
+#include "host/images/art.h"
 #include "host/images/geometry.h"
 #include "host/images/scale.h"
 #include "host/keyboard/control_keys.h"
@@ -38,7 +39,6 @@
 #include "host/watching/controls.h"
 #include "host/watching/watching.h"
 #include "host/window/overlay_pixels.h"
-#include "host/window/window_art.h"
 #include "host/window/x11_errors.h"
 
 namespace host {

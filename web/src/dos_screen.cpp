@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/window/window_art.h"
+#include "host/images/art.h"
 #include "pc/layout.h"
 
 namespace web {

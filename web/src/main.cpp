@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/contract/exit_status.h"
-#include "host/images/screenshots.h"
+#include "host/images/monitor.h"
 #include "host/options/options.h"
 #include "host/run/run.h"
 #include "host/types/show.h"

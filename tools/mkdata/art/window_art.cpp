@@ -21,7 +21,7 @@ bool writeWindowArt(const std::filesystem::path& source) {
     if (!font) return false;
     std::ostringstream out;
     out << "// Made by mkdata --window-art from tools/mkdata/art; not to be edited.\n"
-           "#include \"host/window/window_art.h\"\n\n"
+           "#include \"host/images/art.h\"\n\n"
            "namespace host::art {\n\n"
            "const uint8_t kFont[kFontLast - kFontFirst + 1][8] = {\n";
     for (int code = kFirstChar; code <= kLastChar; ++code) {

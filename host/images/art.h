@@ -1,6 +1,6 @@
-// The icon and the font the window draws with, made by mkdata --window-art
-// into the build tree from the sources of the desktop's icon and the demo's
-// font.
+// The icon and the font the front-ends draw with (the window's overlay and
+// icon, the page's text screen), made by mkdata --window-art into the build
+// tree from the sources of the desktop's icon and the demo's font.
 #pragma once
 
 #include <cstdint>
