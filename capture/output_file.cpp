@@ -90,33 +90,44 @@ void OutputFile::fail(const std::string& reason) {
     if (error_.empty()) error_ = reason;
 }
 
-bool OutputFile::send(const char* data, size_t size) {
-    if (failed()) return false;
+bool writeAllWaiting(int fd, const void* data, size_t size,
+                     const std::function<bool(std::chrono::steady_clock::duration)>& whileFull) {
+    const auto* bytes = static_cast<const char*>(data);
     auto lastTaken = std::chrono::steady_clock::now();
     while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
+        const ssize_t n = ::write(fd, bytes, size);
         if (n > 0) {
-            data += n;
+            bytes += n;
             size -= size_t(n);
             lastTaken = std::chrono::steady_clock::now();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            // A pipe whose reader is slow is waited for; one that takes nothing has stopped.
-            if (std::chrono::steady_clock::now() - lastTaken > stallLimit()) {
-                fail("its reader took nothing for " + std::to_string(kStallSeconds) + " s");
-                return false;
-            }
-            pollfd ready{fd_, POLLOUT, 0};
-            poll(&ready, 1, 100);
+            if (!whileFull(std::chrono::steady_clock::now() - lastTaken)) return false;
             continue;
         }
         if (n == 0) errno = 0;
-        failWithErrno();
         return false;
     }
     return true;
+}
+
+bool OutputFile::send(const char* data, size_t size) {
+    if (failed()) return false;
+    // A pipe whose reader is slow is waited for; one that takes nothing has stopped.
+    const auto whileFull = [&](std::chrono::steady_clock::duration waited) {
+        if (waited > stallLimit()) {
+            fail("its reader took nothing for " + std::to_string(kStallSeconds) + " s");
+            return false;
+        }
+        pollfd ready{fd_, POLLOUT, 0};
+        poll(&ready, 1, 100);
+        return true;
+    };
+    if (writeAllWaiting(fd_, data, size, whileFull)) return true;
+    failWithErrno();
+    return false;
 }
 
 bool OutputFile::moveTo(long offset) {

@@ -12,7 +12,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "capture/replaced_file.h"
@@ -23,6 +25,13 @@ namespace capture {
 // (with the reason) when it cannot be, "a named pipe with no reader" for a
 // pipe nobody has open for reading.
 int openStream(const std::string& path, std::string& error);
+
+// Writes all of `data` to `fd`, which does not block: each time it is full,
+// `whileFull` (given how long nothing has been taken) waits for it, or
+// returns false to give up. False when a write failed (errno says why, 0
+// when the file took nothing) or `whileFull` gave up.
+bool writeAllWaiting(int fd, const void* data, size_t size,
+                     const std::function<bool(std::chrono::steady_clock::duration)>& whileFull);
 
 // How long a named pipe's reader may take nothing before its capture fails,
 // and how long once `ending` (when set) says the process is being ended.

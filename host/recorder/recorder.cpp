@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "capture/output_file.h"
 #include "capture/replaced_file.h"
 #include "host/contract/capture_report.h"
 #include "host/contract/exit_status.h"
@@ -373,24 +374,12 @@ void RecordFrontEnd::writeVideo(const Picture& frame) {
 }
 
 void RecordFrontEnd::send(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    auto lastTaken = std::chrono::steady_clock::now();
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n > 0) {
-            bytes += n;
-            size -= size_t(n);
-            lastTaken = std::chrono::steady_clock::now();
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) failed(errno == EPIPE ? "ffmpeg stopped reading" : std::strerror(errno));
-        // The pipe is full: wait for ffmpeg to take some, to end, or to have
-        // stalled. It says nothing but errors, and one that has said one
-        // waits for its inputs to end before it ends itself.
+    // The pipe is full: wait for ffmpeg to take some, to end, or to have
+    // stalled. It says nothing but errors, and one that has said one waits
+    // for its inputs to end before it ends itself.
+    const auto whileFull = [&](std::chrono::steady_clock::duration waited) {
         readMessages();
         if (ffmpegEnded() || !messageTail_.empty()) failed("ffmpeg stopped reading");
-        const auto waited = std::chrono::steady_clock::now() - lastTaken;
         if (signalsReceived() > 0 && waited > kPatienceAfterSignal)
             failed("ffmpeg was not reading when the run was interrupted");
         if (waited > kStallLimit)
@@ -398,7 +387,10 @@ void RecordFrontEnd::send(int fd, const void* data, size_t size) {
                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kStallLimit).count()) + " s");
         pollfd fds[2] = {{fd, POLLOUT, 0}, {messages_, POLLIN, 0}};
         poll(fds, messages_ >= 0 ? 2 : 1, 100);
-    }
+        return true;
+    };
+    if (!capture::writeAllWaiting(fd, data, size, whileFull))
+        failed(errno == EPIPE ? "ffmpeg stopped reading" : std::strerror(errno));
 }
 
 void RecordFrontEnd::readMessages() {
