@@ -273,14 +273,6 @@ int vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
     return n;
 }
 
-int snprintf(char* buffer, size_t size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = vsnprintf(buffer, size, format, args);
-    va_end(args);
-    return n;
-}
-
 // A run that ends well but could not write a test file in full ends with
 // status 4; another failure keeps its own status.
 void exit(int status) {
@@ -357,14 +349,6 @@ int vfprintf(File* stream, const char* format, va_list args) {
     char line[256];
     const int n = vsnprintf(line, sizeof line, format, args);
     fwrite(line, 1, size_t(n < int(sizeof line) ? n : int(sizeof line) - 1), stream);
-    return n;
-}
-
-int fprintf(File* stream, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = vfprintf(stream, format, args);
-    va_end(args);
     return n;
 }
 

@@ -51,14 +51,6 @@ int printf(const char* format, ...) {
     return n;
 }
 
-int snprintf(char* buffer, size_t size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, size, format, args);
-    va_end(args);
-    return n;
-}
-
 int vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
     return std::vsnprintf(buffer, size, format, args);
 }
@@ -85,14 +77,6 @@ int vfprintf(File* stream, const char* format, va_list args) {
     std::string text;
     const int n = formatText(text, format, args);
     current().crt().write(text.data(), 1, text.size(), stream);
-    return n;
-}
-
-int fprintf(File* stream, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = vfprintf(stream, format, args);
-    va_end(args);
     return n;
 }
 

@@ -168,8 +168,8 @@ void jumpFar(FarPtr target);
 // C runtime
 
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int snprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int vsnprintf(char* buffer, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+inline int snprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 [[noreturn]] void exit(int status);
 
 // Near heap in the data segment.
@@ -186,9 +186,25 @@ size_t fwrite(const void* source, size_t size, size_t count, File* stream);
 int fseek(File* stream, long offset, int origin);
 long ftell(File* stream);
 int fclose(File* stream);
-int fprintf(File* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int vfprintf(File* stream, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+inline int fprintf(File* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 inline constexpr int kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
+
+// These hand their arguments to their v-forms, whichever PC carries them out.
+inline int snprintf(char* buffer, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+inline int fprintf(File* stream, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = vfprintf(stream, format, args);
+    va_end(args);
+    return n;
+}
 
 struct FileStatus {
     uint32_t size = 0;
