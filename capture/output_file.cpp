@@ -90,6 +90,10 @@ void OutputFile::fail(const std::string& reason) {
     if (error_.empty()) error_ = reason;
 }
 
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 bool writeAllWaiting(int fd, const void* data, size_t size,
                      const std::function<bool(std::chrono::steady_clock::duration)>& whileFull) {
     const auto* bytes = static_cast<const char*>(data);

@@ -16,10 +16,27 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "capture/replaced_file.h"
 
 namespace capture {
+
+// A file descriptor this object closes when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Descriptor();
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 // Opens the device or named pipe `path` for writing without waiting: -1
 // (with the reason) when it cannot be, "a named pipe with no reader" for a
@@ -43,8 +60,6 @@ class OutputFile {
 public:
     OutputFile() = default;
     ~OutputFile() { discard(); }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
 
     // Starts the file that is to become `path`. False (see error()) when it cannot.
     bool open(const std::string& path);
@@ -88,7 +103,7 @@ private:
     // replaced_'s temporary name.
     bool direct_ = false;
     bool appendOnly_ = false;  // a standard stream's file: it cannot go back
-    ReplacedFile replaced_;
+    ReplacedFile replaced_;  // which cannot be copied, and so neither can this
     std::string path_, error_;
     bool removed_ = false;
 };

@@ -248,12 +248,8 @@ HeldPipes::HeldPipes(const Options& o) {
             error_ = name + ": " + why;
             return;
         }
-        fds_.push_back(fd);
+        held_.emplace_back(fd);
     }
-}
-
-HeldPipes::~HeldPipes() {
-    for (const int fd : fds_) ::close(fd);
 }
 
 }  // namespace host

@@ -71,16 +71,13 @@ private:
 class HeldPipes {
 public:
     explicit HeldPipes(const Options& options);
-    ~HeldPipes();
-    HeldPipes(const HeldPipes&) = delete;
-    HeldPipes& operator=(const HeldPipes&) = delete;
 
     // The first output that is a named pipe with no reader, as a one-line
     // error: "--wav PATH: a named pipe with no reader"; empty when none.
     const std::string& error() const { return error_; }
 
 private:
-    std::vector<int> fds_;
+    std::vector<capture::Descriptor> held_;
     std::string error_;
 };
 
