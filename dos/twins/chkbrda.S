@@ -17,10 +17,7 @@
     .globl checkerboard_rows
 checkerboard_rows:
     enter_routine
-    movw ARG(5)(%bp), %ax
-    testw %ax, %ax
-    jz .Lcheckerboard_done
-    movw %ax, checkerboard_rowsLeft
+    rows_arg 5, checkerboard_rowsLeft, .Lcheckerboard_done
     movw ARG(4)(%bp), %ax
     movw %ax, %dx
     andw $1, %dx
@@ -28,17 +25,11 @@ checkerboard_rows:
     shrw $1, %ax
     jz .Lcheckerboard_done
     movw %ax, checkerboard_pairs
-    movw ARG(6)(%bp), %ax
-    movw %ax, checkerboard_keep
-    movw %ax, checkerboard_rowKeep
-    movw ARG(1)(%bp), %di
-    movw ARG(0)(%bp), %es
-    movw ARG(3)(%bp), %si
-    movw ARG(2)(%bp), %ds
+    masks_arg 6, checkerboard_keep, checkerboard_rowKeep
+    far_arg 0, %es, %di
+    far_arg 2, %ds, %si
 .Lcheckerboard_row:
-    movw %ss:checkerboard_rowKeep, %bx
-    movw %ss:(%bx), %dx         // the pairs at x mod 4 = 0
-    movw %ss:2(%bx), %cx        // at x mod 4 = 2
+    row_masks checkerboard_rowKeep
     pushw %di
     movw %ss:checkerboard_pairs, %bx
 .Lcheckerboard_pair:

@@ -14,10 +14,7 @@
     .globl image_pair_rows
 image_pair_rows:
     enter_routine
-    movw ARG(5)(%bp), %ax
-    testw %ax, %ax
-    jz .Limage_done
-    movw %ax, image_rowsLeft
+    rows_arg 5, image_rowsLeft, .Limage_done
     movw ARG(4)(%bp), %ax
     movw $160, %dx
     subw %ax, %dx
@@ -27,10 +24,8 @@ image_pair_rows:
     movw %ax, image_pairs
     movb ARG(6)(%bp), %dl
     movb %dl, %dh
-    movw ARG(1)(%bp), %di
-    movw ARG(0)(%bp), %es
-    movw ARG(3)(%bp), %si
-    movw ARG(2)(%bp), %ds
+    far_arg 0, %es, %di
+    far_arg 2, %ds, %si
 .Limage_row:
     movw %ss:image_pairs, %cx
     shrw $1, %cx

@@ -28,15 +28,9 @@
     .globl keftales_rows
 keftales_rows:
     enter_routine
-    movw ARG(3)(%bp), %ax
-    movw %ax, keftales_base
-    movw ARG(4)(%bp), %ax
-    movw %ax, keftales_rowStart
-    movw ARG(5)(%bp), %ax
-    movw %ax, keftales_second
+    args_to 3, keftales_base, 4, keftales_rowStart, 5, keftales_second
     movb $100, keftales_rowsLeft
-    movw ARG(1)(%bp), %di
-    movw ARG(0)(%bp), %es
+    far_arg 0, %es, %di
     movw ARG(2)(%bp), %ds
 .Lkeftales_row:
     movw %ss:keftales_rowStart, %bx
@@ -46,16 +40,7 @@ keftales_rows:
     addw %ss:keftales_second, %bx
     addw %ss:keftales_base, %si
     addw %ss:keftales_base, %bx
-    movb $5, %cl                // 5 x 16 pairs
-.Lkeftales_pairs:
-    .irp k, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
-    window_pair \k
-    .endr
-    addw $32, %si
-    addw $32, %bx
-    addw $32, %di
-    decb %cl
-    jnz .Lkeftales_pairs
+    pairs_row %cl, window_pair, %si, %bx, %di
     decb %ss:keftales_rowsLeft
     jnz .Lkeftales_row
     leave_routine

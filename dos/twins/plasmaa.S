@@ -27,6 +27,16 @@
     movb %al, %es:\k(%di)
 .endm
 
+// The pixel pair at byte k with its masks: DL, DH at x mod 4 = 0, CL, CH
+// at x mod 4 = 2.
+.macro plasma_pair_at k
+    .if \k % 4
+    plasma_pair \k, %cl, %ch
+    .else
+    plasma_pair \k, %dl, %dh
+    .endif
+.endm
+
 // void plasma_rows(uint16_t screen, uint16_t attribute, uint16_t rows,
 //                  uint16_t window0, uint16_t offset0, uint16_t window1, uint16_t offset1,
 //                  const uint8_t* masks)
@@ -37,23 +47,10 @@
     .globl plasma_rows
 plasma_rows:
     enter_routine
-    movw ARG(2)(%bp), %ax
-    testw %ax, %ax
-    jz .Lplasma_done
-    movw %ax, plasma_rowsLeft
-    movw ARG(3)(%bp), %ax
-    movw %ax, plasma_window0
-    movw ARG(4)(%bp), %ax
-    movw %ax, plasma_offset0
-    movw ARG(5)(%bp), %ax
-    movw %ax, plasma_window1
-    movw ARG(6)(%bp), %ax
-    movw %ax, plasma_offset1
-    movw ARG(7)(%bp), %ax
-    movw %ax, plasma_masks
-    movw %ax, plasma_rowMasks
-    movw ARG(1)(%bp), %di
-    movw ARG(0)(%bp), %es
+    rows_arg 2, plasma_rowsLeft, .Lplasma_done
+    args_to 3, plasma_window0, 4, plasma_offset0, 5, plasma_window1, 6, plasma_offset1
+    masks_arg 7, plasma_masks, plasma_rowMasks
+    far_arg 0, %es, %di
 .Lplasma_row:
     // The second window's row into the buffer.
     movw %es, %dx
@@ -67,23 +64,11 @@ plasma_rows:
     rep movsw
     movw %bx, %di
     movw %dx, %es
-    movw %ss:plasma_rowMasks, %bx
-    movw %ss:(%bx), %dx         // DL, DH: the pair at x mod 4 = 0
-    movw %ss:2(%bx), %cx        // CL, CH: at x mod 4 = 2
+    row_masks plasma_rowMasks
     movw %ss:plasma_window0, %ds
     movw %ss:plasma_offset0, %si
     movw $plasma_buffer, %bp
-    movb $5, %bl                // 5 x 16 pairs
-.Lplasma_pairs:
-    .irp k, 0, 4, 8, 12, 16, 20, 24, 28
-    plasma_pair \k, %dl, %dh
-    plasma_pair \k+2, %cl, %ch
-    .endr
-    addw $32, %si
-    addw $32, %bp
-    addw $32, %di
-    decb %bl
-    jnz .Lplasma_pairs
+    pairs_row %bl, plasma_pair_at, %si, %bp, %di
     addw $320, %ss:plasma_offset0
     addw $320, %ss:plasma_offset1
     next_row_masks plasma_rowMasks, plasma_masks

@@ -59,10 +59,7 @@ rotozoom_tile:
     .globl rotozoom_rows
 rotozoom_rows:
     enter_routine
-    movw ARG(2)(%bp), %ax
-    movw %ax, rotozoom_u
-    movw ARG(3)(%bp), %ax
-    movw %ax, rotozoom_v
+    args_to 2, rotozoom_u, 3, rotozoom_v
     movb $100, rotozoom_rowsLeft
     movw ARG(4)(%bp), %si
     movw ARG(1)(%bp), %es
@@ -72,14 +69,7 @@ rotozoom_rows:
 .Lrotozoom_row:
     movw %ss:rotozoom_u, %cx
     movw %ss:rotozoom_v, %dx
-    movb $5, %al                // 5 x 16 pairs
-.Lrotozoom_pairs:
-    .irp k, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
-    texel_pair \k
-    .endr
-    addw $32, %di
-    decb %al
-    jnz .Lrotozoom_pairs
+    pairs_row %al, texel_pair, %di
     subw %bp, %ss:rotozoom_u    // the next row's start: the step turned a quarter
     addw %si, %ss:rotozoom_v
     decb %ss:rotozoom_rowsLeft
