@@ -142,6 +142,26 @@ for (const source of sources) {
     }
 }
 
+// The markup both pages share, which a page names by a template key on a line
+// of its own: the first lines of the document and its head, and the start
+// form's choice of adapter with its button (parameters.js's startPage works
+// them).
+const SHARED_MARKUP = {
+    PAGE_HEAD: `<!doctype html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="referrer" content="no-referrer">`,
+    START_CHOICE: `    <fieldset>
+      <legend>Display adapter</legend>
+      <label><input type="radio" name="adapter" value="vga" checked> VGA</label>
+      <label><input type="radio" name="adapter" value="ega"> EGA</label>
+      <label><input type="radio" name="adapter" value="cga"> CGA</label>
+    </fieldset>
+    <button id="play" type="submit">Start, with sound</button>`,
+};
+
 const values = {
     BUNDLE: bundleName,
     JS_DOS: jsDosDir,
@@ -150,7 +170,8 @@ const values = {
     PAGE_HASH: pageHash,
 };
 for (const page of ["index.html", "dos.html"]) {
-    writeFileSync(join(args.out, page), fillTemplate(readFileSync(join(here, page), "utf8"), values));
+    const text = readFileSync(join(here, page), "utf8");
+    writeFileSync(join(args.out, page), fillTemplate(text, { ...values, ...SHARED_MARKUP }));
 }
 writeFileSync(join(args.out, "LICENSES.txt"), fillTemplate(readFileSync(join(here, "LICENSES.txt"), "utf8"), values));
 copyFileSync(join(modules, "emulators/LICENSE"), join(args.out, "GPL-2.0.txt"));

@@ -8,16 +8,9 @@
 // that a rebuilt page never pairs with an old copy of a module from the
 // browser's cache.
 import { ADAPTERS, BACKENDS, TEST_STATUS, checkTestSwitches, dosboxConf } from "./dosbox-conf.js?v=@PAGE_HASH@";
-import { readParameters, startOnce } from "./parameters.js?v=@PAGE_HASH@";
+import { pageParameters, readParameters, showError, startPage } from "./parameters.js?v=@PAGE_HASH@";
 
 const $ = (id) => document.getElementById(id);
-
-function showError(message) {
-    $("start").hidden = true;
-    $("error").textContent = message;
-    $("error").hidden = false;
-    console.warn(message);
-}
 
 function readPageParameters(search) {
     const values = readParameters(search, {
@@ -78,7 +71,6 @@ function offerTestInterface(ciReady) {
 }
 
 async function start(settings) {
-    $("start").hidden = true;
     const body = document.body;
     const response = await fetch(body.dataset.bundle);
     if (!response.ok) throw new Error(`The program's bundle did not load (${response.status}).`);
@@ -133,28 +125,15 @@ function bindFullScreen() {
 }
 
 function main() {
-    // index.html loads js-dos's emulators.js itself (js-dos then skips it), so
+    // dos.html loads js-dos's emulators.js itself (js-dos then skips it), so
     // that the bundle can be rewritten before js-dos starts; its files are on
     // this origin, not js-dos's default host.
     window.emulators.pathPrefix = new URL(`${document.body.dataset.jsDos}/emulators/`, location.href).href;
     window.emulators.pathSuffix = "";
     bindFullScreen();
-    let settings;
-    try {
-        settings = readPageParameters(location.search);
-    } catch (error) {
-        showError(error.message);
-        return;
-    }
-    const run = () => start(settings).catch((error) => showError(error.message));
-    if (settings.autostart) {
-        run();
-        return;
-    }
-    startOnce($("start"), settings.adapter, (adapter) => {
-        settings.adapter = adapter;
-        run();
-    });
+    const settings = pageParameters(readPageParameters);
+    if (settings === null) return;
+    startPage(settings, settings.autostart, () => start(settings).catch((error) => showError(error.message)));
 }
 
 main();

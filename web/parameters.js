@@ -1,5 +1,7 @@
-// The pages' URL parameters, checked before anything starts: both pages (the
-// player and dos.html) read theirs through readParameters.
+// The pages' URL parameters, checked before anything starts, and the start
+// itself: both pages (the player and dos.html) read theirs through
+// readParameters, say what is wrong in their error line and start through
+// their start form.
 //
 // A value is looked up among the table's own keys only, so that a name of
 // JavaScript's built-in object members (toString, __proto__, constructor)
@@ -51,12 +53,40 @@ export function choices(entries) {
     return Object.freeze(Object.assign(Object.create(null), entries));
 }
 
-// The start form (a choice of `adapter` and a submit button): shown with
-// `adapter` chosen, it calls start(adapter) once, however often and however
-// fast it is submitted; a submission never reaches the browser, which would
-// load the page again with the form's fields as its parameters.
-export function startOnce(form, adapter, start) {
-    form.elements.adapter.value = adapter;
+// The page's error line, in place of the start form.
+export function showError(message) {
+    document.getElementById("start").hidden = true;
+    const line = document.getElementById("error");
+    line.textContent = message;
+    line.hidden = false;
+    console.warn(message);
+}
+
+// The page's parameters, read(location.search), or null once the error line
+// says what is wrong with them.
+export function pageParameters(read) {
+    try {
+        return read(location.search);
+    } catch (error) {
+        showError(error.message);
+        return null;
+    }
+}
+
+// Calls run() at once when `now`; otherwise shows the start form (a choice
+// of `adapter` and a submit button) with settings.adapter chosen, and calls
+// run() once, with settings.adapter the one chosen there, however often and
+// however fast the form is submitted. A submission never reaches the
+// browser, which would load the page again with the form's fields as its
+// parameters. The form is hidden before run() either way.
+export function startPage(settings, now, run) {
+    const form = document.getElementById("start");
+    if (now) {
+        form.hidden = true;
+        run();
+        return;
+    }
+    form.elements.adapter.value = settings.adapter;
     form.hidden = false;
     form.querySelector("button[type=submit]").focus();
     let started = false;
@@ -64,8 +94,9 @@ export function startOnce(form, adapter, start) {
         event.preventDefault();
         if (started) return;
         started = true;
-        const chosen = form.elements.adapter.value;
+        settings.adapter = form.elements.adapter.value;
         for (const element of form.elements) element.disabled = true;
-        start(chosen);
+        form.hidden = true;
+        run();
     });
 }

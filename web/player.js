@@ -7,7 +7,7 @@
 // The build puts a hash of the site's files into every URL between them, so
 // that a rebuilt site never pairs with a file the browser cached before.
 import { KEY_HELP, playerAction, scanCodes } from "./keys.js?v=@PAGE_HASH@";
-import { choices, readParameters, startOnce } from "./parameters.js?v=@PAGE_HASH@";
+import { choices, pageParameters, readParameters, showError, startPage } from "./parameters.js?v=@PAGE_HASH@";
 import { encodePng } from "./png.js?v=@PAGE_HASH@";
 import { OSCILLATOR_HZ, Show } from "./show.js?v=@PAGE_HASH@";
 
@@ -62,13 +62,6 @@ function base64(bytes) {
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(text);
-}
-
-function showError(message) {
-    $("start").hidden = true;
-    $("error").textContent = message;
-    $("error").hidden = false;
-    console.warn(message);
 }
 
 // The largest 4:3 box in the stage; with integer scaling its height is a
@@ -409,13 +402,8 @@ class Player {
 }
 
 async function main() {
-    let settings;
-    try {
-        settings = readPageParameters(location.search);
-    } catch (error) {
-        showError(error.message);
-        return;
-    }
+    const settings = pageParameters(readPageParameters);
+    if (settings === null) return;
     const help = $("help-keys");
     for (const [keys, what] of KEY_HELP) {
         const row = document.createElement("tr");
@@ -425,17 +413,8 @@ async function main() {
         help.append(row);
     }
     const player = new Player(settings);
-    const run = () => player.start().catch((error) => showError(`The player could not start: ${error.message}`));
-    if (settings.autostart || settings.test !== undefined) {
-        $("start").hidden = true;
-        run();
-        return;
-    }
-    startOnce($("start"), settings.adapter, (adapter) => {
-        settings.adapter = adapter;
-        $("start").hidden = true;
-        run();
-    });
+    startPage(settings, settings.autostart || settings.test !== undefined,
+        () => player.start().catch((error) => showError(`The player could not start: ${error.message}`)));
 }
 
 main();

@@ -19,9 +19,8 @@ import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync }
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { gzipSync } from "node:zlib";
-import { launchCountedBrowser, openPage, samplePicture, startServer } from "./harness.js";
+import { launchCountedBrowser, openPage, samplePicture, startServer, WEB } from "./harness.js";
 
-const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
 const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
 const DOSBOX_CONF = process.env.DOSBOX_CONF;
 const RUNS = Number(process.argv[2] ?? 5);

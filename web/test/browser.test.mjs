@@ -8,32 +8,18 @@
 // and differing frames go (build/web-test).
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { launchBrowser, openPage, samplePicture, soundCheck, startServer } from "./harness.js";
+import { describe, test } from "node:test";
+import { ARTEFACTS, samplePicture, siteInChromium, soundCheck, storageKept, withPage } from "./harness.js";
 import { hostileQueries } from "./hostile.js";
 
-const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
 const NATIVE = resolve(process.env.MERIDOVANTE_NATIVE ?? "build/release/meridovante");
-const ARTEFACTS = resolve(process.env.MERIDOVANTE_ARTEFACTS ?? "build/web-test");
 const TIME = "12:00:00.00";
 const FRAME_BYTES = 16000;
 
-let server;
-let browser;
-
-before(async () => {
-    mkdirSync(ARTEFACTS, { recursive: true });
-    server = await startServer(WEB);
-    browser = await launchBrowser();
-});
-
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const site = siteInChromium();
 
 const query = (parameters) => "?" + Object.entries(parameters)
     .map(([name, value]) => (value === true ? name : `${name}=${encodeURIComponent(value)}`)).join("&");
@@ -62,26 +48,19 @@ function assertFillsTheStageAt4to3({ box, stage }) {
 // What the origin keeps in the browser beyond js-dos's own: js-dos remembers
 // the settings the page gives it in localStorage under "jsdos.", and makes a
 // "jsdos" folder in the origin's private file system.
-function storageKept(page) {
-    return page.evaluate(async () => {
-        const folders = [];
-        for await (const [name] of await navigator.storage.getDirectory()) folders.push(name);
-        return {
-            cookies: document.cookie,
-            session: Object.keys(sessionStorage),
-            databases: (await indexedDB.databases()).map((database) => database.name),
-            ours: [...Object.keys(localStorage).filter((key) => !key.startsWith("jsdos.")),
-                ...folders.filter((name) => name !== "jsdos")],
-        };
-    });
+async function storageKeptBeyondJsDos(page) {
+    const { local, folders, ...kept } = await storageKept(page);
+    return {
+        ...kept,
+        ours: [...local.filter((key) => !key.startsWith("jsdos.")), ...folders.filter((name) => name !== "jsdos")],
+    };
 }
 
 describe("the page", () => {
     for (const adapter of ["vga", "ega", "cga"]) {
         test(`starts by itself with ?autostart&adapter=${adapter} and shows the group logo within 30 s`,
             { timeout: 60_000 }, async () => {
-                const opened = await openPage(browser, server.origin, "dos.html" + query({ autostart: true, adapter }));
-                try {
+                await withPage(site.open("dos.html" + query({ autostart: true, adapter })), async (opened) => {
                     const { sample, at } = await waitForMovingPicture(opened.page, 30);
                     await opened.page.screenshot({ path: join(ARTEFACTS, `page-${adapter}.png`) });
                     assert.ok(at !== null, `no lit, changing picture within 30 s (last: ${JSON.stringify(sample)})`);
@@ -95,16 +74,12 @@ describe("the page", () => {
                     await opened.page.waitForTimeout(1000);
                     const sound = await soundCheck(opened.page);
                     assert.ok(sound.states.includes("running"), `no running AudioContext after a click: ${sound.states}`);
-                    assert.deepEqual(opened.problems, []);
-                } finally {
-                    await opened.context.close();
-                }
+                });
             });
     }
 
     test("waits for the start button, with the adapter of ?adapter chosen, then starts once with sound", { timeout: 60_000 }, async () => {
-        const opened = await openPage(browser, server.origin, "dos.html" + query({ adapter: "ega" }));
-        try {
+        await withPage(site.open("dos.html" + query({ adapter: "ega" })), async (opened) => {
             const { page } = opened;
             await page.waitForSelector("#start:not([hidden])");
             assert.equal(await page.locator("input[name=adapter]:checked").getAttribute("value"), "ega");
@@ -126,24 +101,17 @@ describe("the page", () => {
             await page.waitForTimeout(500);
             assertFillsTheStageAt4to3(await samplePicture(page));
             assert.equal(await page.textContent("#fullscreen"), "Leave full screen");
-            assert.deepEqual(await storageKept(page), { cookies: "", session: [], databases: [], ours: [] });
-            assert.deepEqual(opened.problems, []);
-        } finally {
-            await opened.context.close();
-        }
+            assert.deepEqual(await storageKeptBeyondJsDos(page), { cookies: "", session: [], databases: [], ours: [] });
+        });
     });
 
     test("Escape pressed on the page ends the demo the normal way", { timeout: 90_000 }, async () => {
-        const run = await startTestRun({}, `/T ${TIME}`);
-        try {
+        await withPage(startTestRun({}, `/T ${TIME}`), async (run) => {
             assert.ok((await waitForMovingPicture(run.page, 30)).at !== null, "the demo did not start");
             await run.page.keyboard.press("Escape", { delay: 150 });  // held as a person would
             assert.equal(await run.waitForEnd(20), 0);
             assert.match((await run.readFile("OUT.TXT")).toString("latin1"), /^A COVID-inspired demo by:\r\n/);
-            assert.deepEqual(run.problems, []);
-        } finally {
-            await run.context.close();
-        }
+        });
     });
 
     test("refuses bad parameters with a message, before starting anything", { timeout: 60_000 }, async () => {
@@ -168,11 +136,10 @@ describe("the page", () => {
             ["?autostart&test=/O&test=/D 1", /"test" is given more than once/],
             ["?autostart=no", /"autostart" takes no value/],
         ];
-        const opened = await openPage(browser, server.origin, "dos.html");
-        try {
+        await withPage(site.open("dos.html"), async (opened) => {
             for (const [search, message] of queries) {
                 const before = opened.requests.length;
-                await opened.page.goto(`${server.origin}/dos.html${search}`);
+                await opened.page.goto(`${site.origin}/dos.html${search}`);
                 const error = opened.page.locator("#error");
                 await error.waitFor();
                 assert.match(await error.textContent(), message, search);
@@ -180,10 +147,7 @@ describe("the page", () => {
                 const started = opened.requests.slice(before).filter((url) => /\.jsdos|wdosbox/.test(url));
                 assert.deepEqual(started, [], `${search} started the emulator`);
             }
-            assert.deepEqual(opened.problems, []);
-        } finally {
-            await opened.context.close();
-        }
+        });
     });
 });
 
@@ -198,7 +162,7 @@ const RUNS_BEFORE_GIVING_UP = 3;
 // waitForEnd (its exit status once it is back in DOS, EMULATOR_CRASHED, or
 // "still running" after SECONDS) and readFile (the bytes of a file it wrote).
 async function startTestRun(parameters, switches) {
-    const opened = await openPage(browser, server.origin, "dos.html" + query({ autostart: true, ...parameters, test: switches }));
+    const opened = await site.open("dos.html" + query({ autostart: true, ...parameters, test: switches }));
     const { page } = opened;
     const crashed = new Promise((resolve) => {
         page.on("pageerror", (error) => { if (error.message === "null function") resolve(EMULATOR_CRASHED); });
@@ -219,12 +183,13 @@ async function startTestRun(parameters, switches) {
 }
 
 // A test run waited for until it ends or SECONDS pass, made again when the
-// emulator crashed under it. The caller closes run.context.
+// emulator crashed under it; with its `status`, waitForEnd's answer. The
+// caller closes its context.
 async function runToEnd(parameters, switches, seconds) {
     for (let attempt = 1; ; attempt++) {
         const run = await startTestRun(parameters, switches);
         const status = await run.waitForEnd(seconds);
-        if (status !== EMULATOR_CRASHED || attempt === RUNS_BEFORE_GIVING_UP) return { run, status };
+        if (status !== EMULATOR_CRASHED || attempt === RUNS_BEFORE_GIVING_UP) return { ...run, status };
         console.log(`${parameters.backend}: ${EMULATOR_CRASHED} (${run.problems.join("; ")}); running again`);
         await run.context.close();
     }
@@ -275,10 +240,9 @@ describe("two more emulators present our PC's frames", () => {
             { timeout: 300_000 }, async () => {
                 const switches = [`/T ${TIME}`, ...FRAMES.map((n) => `/D ${n}`), `/F ${LAST_FRAME}`].join(" ");
                 const started = Date.now();
-                const { run, status } = await runToEnd({ backend, adapter }, switches, 240);
-                try {
+                await withPage(runToEnd({ backend, adapter }, switches, 240), async (run) => {
                     const seconds = ((Date.now() - started) / 1000).toFixed(1);
-                    assert.equal(status, 0, `exit status after ${seconds} s`);
+                    assert.equal(run.status, 0, `exit status after ${seconds} s`);
                     console.log(`${backend} ${adapter}: ${LAST_FRAME} frames in ${seconds} s`);
                     const native = nativeRun(adapter, FRAMES, LAST_FRAME);
                     const output = (await run.readFile("OUT.TXT")).toString("latin1").replace(/\r\n/g, "\n");
@@ -293,26 +257,19 @@ describe("two more emulators present our PC's frames", () => {
                         }
                     }
                     assert.deepEqual(differing, []);
-                    assert.deepEqual(run.problems, []);
-                } finally {
-                    await run.context.close();
-                }
+                });
             });
     }
 
     for (const cputype of ["286", "8086"]) {
         test(`dosboxX with cputype=${cputype}: the DOS build refuses, status 1 and one line`,
             { timeout: 120_000 }, async () => {
-                const { run, status } = await runToEnd({ backend: "dosboxX", cputype }, `/T ${TIME} /D 0`, 30);
-                try {
-                    assert.equal(status, 1);
+                await withPage(runToEnd({ backend: "dosboxX", cputype }, `/T ${TIME} /D 0`, 30), async (run) => {
+                    assert.equal(run.status, 1);
                     assert.equal((await run.readFile("OUT.TXT")).toString("latin1"), "MERIDOV needs a 386 or later\r\n");
                     // It refused before its first frame; the page says so of a missing file.
                     await assert.rejects(run.readFile("V00000.BIN"), /no file V00000\.BIN on C:/);
-                    assert.deepEqual(run.problems, []);
-                } finally {
-                    await run.context.close();
-                }
+                });
             });
     }
 });

@@ -6,14 +6,11 @@
 // FIREFOX: the browser (default /usr/bin/firefox-esr).
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 import puppeteer from "puppeteer-core";
-import { startServer } from "./harness.js";
+import { startServer, WEB } from "./harness.js";
 import { EFFECTS, framesRightAfterTheLast, nativePictures, nativeShow, TIME } from "./native.mjs";
 import { rgbHash } from "./png.mjs";
-
-const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
 
 let server;
 let browser;

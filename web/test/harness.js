@@ -1,9 +1,18 @@
 // What the browser tests share: the page's server, Debian's Chromium driven
 // through the DevTools protocol, and a record of what a page did wrong.
+// MERIDOVANTE_WEB: the built site (build/web); MERIDOVANTE_ARTEFACTS: where
+// screenshots go (build/web-test).
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
+import { mkdirSync } from "node:fs";
+import { resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
+
+export const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
+export const ARTEFACTS = resolve(process.env.MERIDOVANTE_ARTEFACTS ?? "build/web-test");
 
 // The same static server as scripts/run-web.sh, on a free port of 127.0.0.1.
 export async function startServer(directory) {
@@ -109,6 +118,23 @@ export function soundCheck(page) {
     return page.evaluate(() => window.__soundCheck());
 }
 
+// What the page's origin keeps in the browser: its cookies, the keys of its
+// local and session storage, its databases and the folders of its private
+// file system.
+export function storageKept(page) {
+    return page.evaluate(async () => {
+        const folders = [];
+        for await (const [name] of await navigator.storage.getDirectory()) folders.push(name);
+        return {
+            cookies: document.cookie,
+            local: Object.keys(localStorage),
+            session: Object.keys(sessionStorage),
+            databases: (await indexedDB.databases()).map((database) => database.name),
+            folders,
+        };
+    });
+}
+
 // What the viewer sees: the canvas js-dos draws into (or the player's), shrunk to 64x48, as
 // mean brightness (0-255) of all of it, of its top eighth and of its middle
 // third, a hash of its pixels, and its size beside the stage's; null before
@@ -176,4 +202,40 @@ export async function openPage(browser, origin, path, contextOptions = {}) {
     const navigationStart = Date.now();
     await page.goto(`${origin}/${path}`);
     return { page, context, problems, requests, transfers, navigationStart };
+}
+
+// For a file of tests: the site served and Chromium launched before its
+// tests, both closed after them. open(path, contextOptions) is openPage's
+// on the site; origin is the site's.
+export function siteInChromium() {
+    let server;
+    let browser;
+    before(async () => {
+        mkdirSync(ARTEFACTS, { recursive: true });
+        server = await startServer(WEB);
+        browser = await launchBrowser();
+    });
+    after(async () => {
+        await browser?.close();
+        await server?.close();
+    });
+    return {
+        get origin() {
+            return server.origin;
+        },
+        open: (path, contextOptions) => openPage(browser, server.origin, path, contextOptions),
+    };
+}
+
+// body(opened) on the page `opening` resolves to (openPage's record, or one
+// made of it), and then the page must have recorded no problem; its context
+// is closed either way.
+export async function withPage(opening, body) {
+    const opened = await opening;
+    try {
+        await body(opened);
+        assert.deepEqual(opened.problems, []);
+    } finally {
+        await opened.context.close();
+    }
 }

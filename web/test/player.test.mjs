@@ -6,48 +6,19 @@
 // MERIDOVANTE_ARTEFACTS: where screenshots go.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { mkdirSync, mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { launchBrowser, openPage, samplePicture, startServer } from "./harness.js";
+import { join } from "node:path";
+import { describe, test } from "node:test";
+import { ARTEFACTS, samplePicture, siteInChromium, storageKept, withPage } from "./harness.js";
 import { hostileQueries } from "./hostile.js";
 import { EFFECTS, framesRightAfterTheLast, native, nativePictures, nativeShow, TIME } from "./native.mjs";
 import { decodePng, rgbHash } from "./png.mjs";
 
-const WEB = resolve(process.env.MERIDOVANTE_WEB ?? "build/web");
-const ARTEFACTS = resolve(process.env.MERIDOVANTE_ARTEFACTS ?? "build/web-test");
 const SAMPLE_PERIOD = 288;  // oscillator periods per AdLib sample
 const WAV_HEADER = 44;
 
-let server;
-let browser;
-
-before(async () => {
-    mkdirSync(ARTEFACTS, { recursive: true });
-    server = await startServer(WEB);
-    browser = await launchBrowser();
-});
-
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
-// What the origin keeps in the browser: the player keeps nothing.
-function storageKept(page) {
-    return page.evaluate(async () => {
-        const folders = [];
-        for await (const [name] of await navigator.storage.getDirectory()) folders.push(name);
-        return {
-            cookies: document.cookie,
-            local: Object.keys(localStorage),
-            session: Object.keys(sessionStorage),
-            databases: (await indexedDB.databases()).map((database) => database.name),
-            folders,
-        };
-    });
-}
+const site = siteInChromium();
 
 // Frame steps ('.') while paused, until the picture on screen is of one of
 // `frames`: each step shows exactly one retrace more.
@@ -66,7 +37,7 @@ async function stepUntil(player, frames) {
 
 // A paced run of the page with its test interface, ready.
 async function openPlayer(parameters = "", contextOptions = {}) {
-    const opened = await openPage(browser, server.origin, `?test&time=${TIME}${parameters}`, contextOptions);
+    const opened = await site.open(`?test&time=${TIME}${parameters}`, contextOptions);
     await opened.page.waitForFunction(() => window.meridovanteTest !== undefined);
     await opened.page.evaluate(() => window.meridovanteTest.ready);
     const state = () => opened.page.evaluate(() => window.meridovanteTest.state());
@@ -88,8 +59,7 @@ describe("the player page", () => {
     for (const adapter of ["vga", "ega", "cga"]) {
         test(`${adapter.toUpperCase()}: the whole show's frames and samples are the native run's`, { timeout: 120_000 },
             async () => {
-                const opened = await openPage(browser, server.origin, `?test=captures&time=${TIME}&adapter=${adapter}`);
-                try {
+                await withPage(site.open(`?test=captures&time=${TIME}&adapter=${adapter}`), async (opened) => {
                     const { page } = opened;
                     await page.waitForFunction(() => window.meridovanteTest !== undefined);
                     const ended = await page.evaluate(() => window.meridovanteTest.ended);
@@ -106,17 +76,13 @@ describe("the player page", () => {
                         `(native ${hash(nativeWav).slice(0, 16)})`);
                     assert.equal(hash(wav), hash(nativeWav), "the samples");
                     assert.deepEqual(ended, { status: 0, text });
-                    assert.deepEqual(opened.problems, []);
-                } finally {
-                    await opened.context.close();
-                }
+                });
             });
     }
 
     test("Space holds the picture and the PC's time; . shows one frame more, the native one", { timeout: 60_000 },
         async () => {
-            const player = await openPlayer();
-            try {
+            await withPage(openPlayer(), async (player) => {
                 const { page } = player;
                 await player.until((s) => s.shownFrame > 1000, 30, "the show");
                 await page.keyboard.press("Space");
@@ -140,72 +106,63 @@ describe("the player page", () => {
                 assert.ok((await player.state()).paused);
                 await page.keyboard.press("Space");
                 await player.until((s) => !s.paused && s.shownFrame > shown.frame + 30, 10, "going on");
-                assert.deepEqual(player.problems, []);
-            } finally {
-                await player.context.close();
-            }
+            });
         });
 
     test("Page Down reaches each effect's first frame as the native run shows it, Page Up goes back",
         { timeout: 120_000 }, async () => {
             // --start-frame needs a viewer; its frames are the whole show's from that frame on.
             const expected = nativePictures(EFFECTS.map((effect) => effect.first));
-            const player = await openPlayer();
-            const times = [];
-            try {
+            await withPage(openPlayer(), async (player) => {
                 const { page } = player;
-                await player.until((s) => s.snapshots.length === EFFECTS.length && s.shownFrame > 10, 30, "the look-ahead");
-                // Paused, each jump stops at the new place's first frame.
-                await page.keyboard.press("Space");
-                const arrive = async (key, index) => {
-                    const before = (await player.state()).jumps.length;
-                    await page.keyboard.press(key);
-                    const now = await player.until((s) => s.jumps.length > before, 10, `${key} to ${EFFECTS[index].name}`);
-                    const jump = now.jumps.at(-1);
-                    assert.equal(jump.frame, EFFECTS[index].first, `${key}: the frame reached`);
-                    assert.equal(jump.hash, rgbHash(expected[EFFECTS[index].first].rgb),
-                        `${key}: the picture of ${EFFECTS[index].name}'s first frame`);
-                    times.push({ key, to: EFFECTS[index].name, ms: jump.ms, playing: !now.paused });
-                };
-                for (let i = 1; i < EFFECTS.length; i++) await arrive("PageDown", i);
-                for (let i = EFFECTS.length - 2; i >= 0; i--) await arrive("PageUp", i);
-                // Playing: the same place, with the sound a run started there makes.
-                await page.keyboard.press("Space");
-                const tap = page.evaluate(() => window.meridovanteTest.tapSound(8192));
-                await arrive("PageDown", 1);
-                const { begunAt, samples } = await tap;
-                const folder = mkdtempSync(join(tmpdir(), "meridovante-jump-"));
-                native(["--frames", String(EFFECTS[2].first), "--wav", join(folder, "show.wav")]);
-                const wav = readFileSync(join(folder, "show.wav"));
-                const first = Math.ceil(begunAt / SAMPLE_PERIOD);
-                const nativeSamples = [];
-                for (let i = 0; i < samples.length; i++) nativeSamples.push(wav.readInt16LE(WAV_HEADER + 2 * (first + i)));
-                assert.deepEqual(samples, nativeSamples, `the samples after the jump (from sample ${first})`);
-                assert.deepEqual(player.problems, []);
-            } finally {
-                console.log(`jumps, from the key event to the first picture presented: ${
-                    times.map((t) => `${t.key} ${t.to} ${t.ms.toFixed(1)} ms${t.playing ? " (playing)" : ""}`).join(", ")}`);
-                await player.context.close();
-            }
+                const times = [];
+                try {
+                    await player.until((s) => s.snapshots.length === EFFECTS.length && s.shownFrame > 10, 30, "the look-ahead");
+                    // Paused, each jump stops at the new place's first frame.
+                    await page.keyboard.press("Space");
+                    const arrive = async (key, index) => {
+                        const before = (await player.state()).jumps.length;
+                        await page.keyboard.press(key);
+                        const now = await player.until((s) => s.jumps.length > before, 10, `${key} to ${EFFECTS[index].name}`);
+                        const jump = now.jumps.at(-1);
+                        assert.equal(jump.frame, EFFECTS[index].first, `${key}: the frame reached`);
+                        assert.equal(jump.hash, rgbHash(expected[EFFECTS[index].first].rgb),
+                            `${key}: the picture of ${EFFECTS[index].name}'s first frame`);
+                        times.push({ key, to: EFFECTS[index].name, ms: jump.ms, playing: !now.paused });
+                    };
+                    for (let i = 1; i < EFFECTS.length; i++) await arrive("PageDown", i);
+                    for (let i = EFFECTS.length - 2; i >= 0; i--) await arrive("PageUp", i);
+                    // Playing: the same place, with the sound a run started there makes.
+                    await page.keyboard.press("Space");
+                    const tap = page.evaluate(() => window.meridovanteTest.tapSound(8192));
+                    await arrive("PageDown", 1);
+                    const { begunAt, samples } = await tap;
+                    const folder = mkdtempSync(join(tmpdir(), "meridovante-jump-"));
+                    native(["--frames", String(EFFECTS[2].first), "--wav", join(folder, "show.wav")]);
+                    const wav = readFileSync(join(folder, "show.wav"));
+                    const first = Math.ceil(begunAt / SAMPLE_PERIOD);
+                    const nativeSamples = [];
+                    for (let i = 0; i < samples.length; i++) nativeSamples.push(wav.readInt16LE(WAV_HEADER + 2 * (first + i)));
+                    assert.deepEqual(samples, nativeSamples, `the samples after the jump (from sample ${first})`);
+                } finally {
+                    console.log(`jumps, from the key event to the first picture presented: ${
+                        times.map((t) => `${t.key} ${t.to} ${t.ms.toFixed(1)} ms${t.playing ? " (playing)" : ""}`).join(", ")}`);
+                }
+            });
         });
 
     test("?effect=NAME starts the show at that effect's first frame", { timeout: 60_000 }, async () => {
         const rotozoom = EFFECTS.find((effect) => effect.name === "rotozoom");
         const expected = nativePictures([rotozoom.first])[rotozoom.first];
-        const player = await openPlayer("&effect=rotozoom");
-        try {
+        await withPage(openPlayer("&effect=rotozoom"), async (player) => {
             const now = await player.until((s) => s.jumps.length === 1, 20, "the start at the rotozoom");
             assert.equal(now.jumps[0].frame, rotozoom.first);
             assert.equal(now.jumps[0].hash, rgbHash(expected.rgb), "the first picture");
-            assert.deepEqual(player.problems, []);
-        } finally {
-            await player.context.close();
-        }
+        });
     });
 
     test("F12 downloads the picture on screen as native --screenshot writes it", { timeout: 60_000 }, async () => {
-        const player = await openPlayer();
-        try {
+        await withPage(openPlayer(), async (player) => {
             const { page } = player;
             await player.until((s) => s.shownFrame > 900, 30, "the dots");
             await page.keyboard.press("Space");
@@ -218,16 +175,12 @@ describe("the player page", () => {
             const theirs = nativePictures([shownFrame], { raw: false })[shownFrame];
             assert.deepEqual([ours.width, ours.height], [theirs.width, theirs.height]);
             assert.ok(ours.rgb.equals(theirs.rgb), `F12's picture of frame ${shownFrame} differs from native --screenshot's`);
-            assert.deepEqual(player.problems, []);
-        } finally {
-            await player.context.close();
-        }
+        });
     });
 
     test("Escape ends the show the normal way, its closing text on the emulated text screen", { timeout: 60_000 },
         async () => {
-            const player = await openPlayer();
-            try {
+            await withPage(openPlayer(), async (player) => {
                 const { page } = player;
                 await player.until((s) => s.shownFrame > 100);
                 await page.keyboard.press("Escape", { delay: 150 });  // held as a person would
@@ -239,16 +192,12 @@ describe("the player page", () => {
                 const sample = await samplePicture(page);
                 assert.ok(sample.top > 3 && sample.middle < 1, `no text screen: ${JSON.stringify(sample)}`);
                 assert.equal(await page.locator("#error").isHidden(), true);
-                assert.deepEqual(player.problems, []);
-            } finally {
-                await player.context.close();
-            }
+            });
         });
 
     test("on a phone (390x844, touch) a tap shows the controls; they pause and go to the next effect",
         { timeout: 60_000 }, async () => {
-            const player = await openPlayer("", { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
-            try {
+            await withPage(openPlayer("", { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }), async (player) => {
                 const { page } = player;
                 await player.until((s) => s.snapshots.length > 1 && s.shownFrame > 30, 20);
                 assert.equal(await page.locator("#controls").isVisible(), false, "the controls before a tap");
@@ -266,15 +215,11 @@ describe("the player page", () => {
                 // The timeline jumps to an effect's first frame.
                 await page.tap("#timeline button:nth-child(4)");
                 await player.until((s) => s.jumps.length === 2 && s.jumps[1].to === EFFECTS[3].first, 10, "the timeline");
-                assert.deepEqual(player.problems, []);
-            } finally {
-                await player.context.close();
-            }
+            });
         });
 
     test("the start button starts the show once, with the adapter of ?adapter chosen; nothing is stored", { timeout: 60_000 }, async () => {
-        const opened = await openPage(browser, server.origin, "?adapter=cga&time=12:00:00.00");
-        try {
+        await withPage(site.open("?adapter=cga&time=12:00:00.00"), async (opened) => {
             const { page } = opened;
             await page.waitForSelector("#start:not([hidden])");
             assert.equal(await page.locator("input[name=adapter]:checked").getAttribute("value"), "cga");
@@ -289,10 +234,7 @@ describe("the player page", () => {
             assert.equal(opened.requests.filter((url) => url.includes("meridovante-pc.wasm")).length, 2);
             await page.screenshot({ path: join(ARTEFACTS, "player-cga.png") });
             assert.deepEqual(await storageKept(page), { cookies: "", local: [], session: [], databases: [], folders: [] });
-            assert.deepEqual(opened.problems, []);
-        } finally {
-            await opened.context.close();
-        }
+        });
     });
 
     test("refuses bad parameters with a message, before starting anything", { timeout: 60_000 }, async () => {
@@ -307,11 +249,10 @@ describe("the player page", () => {
             ["?autostart=1", /"autostart" takes no value/],
             ["?speed=max", /Unknown parameter "speed"/],
         ];
-        const opened = await openPage(browser, server.origin, "");
-        try {
+        await withPage(site.open(""), async (opened) => {
             for (const [search, message] of queries) {
                 const before = opened.requests.length;
-                await opened.page.goto(`${server.origin}/${search}`);
+                await opened.page.goto(`${site.origin}/${search}`);
                 const error = opened.page.locator("#error");
                 await error.waitFor();
                 assert.match(await error.textContent(), message, search);
@@ -319,9 +260,6 @@ describe("the player page", () => {
                 const started = opened.requests.slice(before).filter((url) => url.includes("meridovante-pc.wasm"));
                 assert.deepEqual(started, [], `${search} started the PC`);
             }
-            assert.deepEqual(opened.problems, []);
-        } finally {
-            await opened.context.close();
-        }
+        });
     });
 });
