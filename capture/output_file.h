@@ -103,7 +103,7 @@ private:
     // replaced_'s temporary name.
     bool direct_ = false;
     bool appendOnly_ = false;  // a standard stream's file: it cannot go back
-    ReplacedFile replaced_;  // which cannot be copied, and so neither can this
+    ReplacedFile replaced_;    // which cannot be copied, and so neither can this
     std::string path_, error_;
     bool removed_ = false;
 };
